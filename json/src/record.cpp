@@ -1,0 +1,43 @@
+#include "json/record.hpp"
+
+#include <limits>
+
+namespace zyl::json::detail {
+
+std::string gevonden_in_boom(const nlohmann::json& waarde) {
+    switch (waarde.type()) {
+        case nlohmann::json::value_t::boolean: return gevonden_bool(waarde.get<bool>());
+        case nlohmann::json::value_t::number_unsigned: return gevonden_unsigned(waarde.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_integer: {
+            const auto i = waarde.get<std::int64_t>();
+            if (i >= 0) return gevonden_unsigned(static_cast<std::uint64_t>(i));
+            return gevonden_signed(i);
+        }
+        case nlohmann::json::value_t::number_float: return gevonden_float(waarde.get<double>());
+        case nlohmann::json::value_t::string: return gevonden_string(waarde.get_ref<const std::string&>());
+        case nlohmann::json::value_t::array: return std::string(gevonden_sequence);
+        case nlohmann::json::value_t::object: return std::string(gevonden_map);
+        default: return std::string(gevonden_null);
+    }
+}
+
+Resultaat<std::uint32_t> u32_uit_boom(const nlohmann::json& v) {
+    constexpr auto max = std::numeric_limits<std::uint32_t>::max();
+    switch (v.type()) {
+        case nlohmann::json::value_t::number_unsigned: {
+            const auto u = v.get<std::uint64_t>();
+            if (u <= max) return static_cast<std::uint32_t>(u);
+            return std::unexpected(ongeldige_waarde(gevonden_unsigned(u), "u32"));
+        }
+        case nlohmann::json::value_t::number_integer: {
+            const auto i = v.get<std::int64_t>();
+            if (i >= 0 && static_cast<std::uint64_t>(i) <= max) return static_cast<std::uint32_t>(i);
+            if (i >= 0) return std::unexpected(ongeldige_waarde(gevonden_unsigned(static_cast<std::uint64_t>(i)), "u32"));
+            return std::unexpected(ongeldige_waarde(gevonden_signed(i), "u32"));
+        }
+        default:
+            return std::unexpected(ongeldig_type(gevonden_in_boom(v), "u32"));
+    }
+}
+
+}  // namespace zyl::json::detail

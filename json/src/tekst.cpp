@@ -1,0 +1,241 @@
+#include "json/tekst.hpp"
+
+#include <unicode/uchar.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace zyl::json {
+
+namespace {
+
+// Decodes one UTF-8 sequence at `i` of valid UTF-8; advances `i`.
+char32_t decodeer(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int lengte = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    char32_t c = b0 & (0x7F >> lengte);
+    for (int k = 1; k < lengte; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += lengte;
+    return c;
+}
+
+bool moet_escapen(char32_t c) {
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND)) return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+            return true;
+        case U_SPACE_SEPARATOR:
+            return c != U' ';
+        default:
+            return false;
+    }
+}
+
+// Shortest round-trip digits of a finite, non-zero |waarde|: the digits and
+// the decimal exponent of the first digit's place plus one (value =
+// 0.d1d2... x 10^punt).
+struct Cijfers {
+    std::string cijfers;
+    int punt = 0;
+};
+
+Cijfers kortste_cijfers(double waarde) {
+    char buf[64];
+    auto [eind, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(waarde), std::chars_format::scientific);
+    (void)ec;
+    std::string_view t(buf, static_cast<std::size_t>(eind - buf));
+    const auto e = t.find('e');
+    Cijfers c;
+    for (char ch : t.substr(0, e))
+        if (ch != '.') c.cijfers.push_back(ch);
+    int exp = 0;
+    std::from_chars(t.data() + e + 1 + (t[e + 1] == '+' ? 1 : 0), t.data() + t.size(), exp);
+    c.punt = exp + 1;
+    return c;
+}
+
+}  // namespace
+
+bool is_geldige_utf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        auto vervolg = [&](std::size_t k, unsigned char laag = 0x80, unsigned char hoog = 0xBF) {
+            if (i + k >= n) return false;
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            return b >= laag && b <= hoog;
+        };
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (!vervolg(1)) return false;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            const unsigned char laag = b0 == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char hoog = b0 == 0xED ? 0x9F : 0xBF;
+            if (!vervolg(1, laag, hoog) || !vervolg(2)) return false;
+            i += 3;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            const unsigned char laag = b0 == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hoog = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (!vervolg(1, laag, hoog) || !vervolg(2) || !vervolg(3)) return false;
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string os_fout_tekst(int fout_nummer) {
+    char buf[256];
+    const char* beschrijving = strerror_r(fout_nummer, buf, sizeof buf);
+    return fmt::format("{} (os error {})", beschrijving, fout_nummer);
+}
+
+std::expected<std::string, std::string> lees_utf8_bestand(const std::filesystem::path& pad) {
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_fout_tekst(errno));
+    std::string inhoud;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return std::unexpected(os_fout_tekst(e));
+        }
+        if (n == 0) break;
+        inhoud.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!is_geldige_utf8(inhoud)) return std::unexpected(std::string(geen_utf8_tekst));
+    return inhoud;
+}
+
+std::string debug_tekst(std::string_view tekst) {
+    std::string uit = "\"";
+    std::size_t i = 0;
+    while (i < tekst.size()) {
+        const std::size_t begin = i;
+        const char32_t c = decodeer(tekst, i);
+        switch (c) {
+            case U'\0': uit += "\\0"; continue;
+            case U'\t': uit += "\\t"; continue;
+            case U'\r': uit += "\\r"; continue;
+            case U'\n': uit += "\\n"; continue;
+            case U'\\': uit += "\\\\"; continue;
+            case U'"': uit += "\\\""; continue;
+            default: break;
+        }
+        if (moet_escapen(c))
+            uit += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        else
+            uit.append(tekst.substr(begin, i - begin));
+    }
+    uit += '"';
+    return uit;
+}
+
+std::string json_getal_tekst(double waarde) {
+    if (!std::isfinite(waarde)) return "null";
+    std::string uit = std::signbit(waarde) ? "-" : "";
+    if (waarde == 0) return uit + "0.0";
+    const Cijfers c = kortste_cijfers(waarde);
+    const int lengte = static_cast<int>(c.cijfers.size());
+    const int kk = c.punt;
+    const int k = kk - lengte;  // value = cijfers x 10^k
+    if (k >= 0 && kk <= 16) {
+        uit += c.cijfers;
+        uit.append(static_cast<std::size_t>(kk - lengte), '0');
+        uit += ".0";
+    } else if (kk > 0 && kk <= 16) {
+        uit += c.cijfers.substr(0, static_cast<std::size_t>(kk));
+        uit += '.';
+        uit += c.cijfers.substr(static_cast<std::size_t>(kk));
+    } else if (kk > -5 && kk <= 0) {
+        uit += "0.";
+        uit.append(static_cast<std::size_t>(-kk), '0');
+        uit += c.cijfers;
+    } else if (lengte == 1) {
+        uit += c.cijfers;
+        uit += fmt::format("e{}", kk - 1);
+    } else {
+        uit += c.cijfers[0];
+        uit += '.';
+        uit += c.cijfers.substr(1);
+        uit += fmt::format("e{}", kk - 1);
+    }
+    return uit;
+}
+
+std::string decimaal_getal_tekst(double waarde) {
+    if (std::isnan(waarde)) return "NaN";
+    std::string uit = std::signbit(waarde) ? "-" : "";
+    if (std::isinf(waarde)) return uit + "inf";
+    if (waarde == 0) return uit + "0";
+    const Cijfers c = kortste_cijfers(waarde);
+    const int lengte = static_cast<int>(c.cijfers.size());
+    if (c.punt <= 0) {
+        uit += "0.";
+        uit.append(static_cast<std::size_t>(-c.punt), '0');
+        uit += c.cijfers;
+    } else if (c.punt >= lengte) {
+        uit += c.cijfers;
+        uit.append(static_cast<std::size_t>(c.punt - lengte), '0');
+    } else {
+        uit += c.cijfers.substr(0, static_cast<std::size_t>(c.punt));
+        uit += '.';
+        uit += c.cijfers.substr(static_cast<std::size_t>(c.punt));
+    }
+    return uit;
+}
+
+void schrijf_json_string(std::string& uit, std::string_view tekst) {
+    static constexpr char hex[] = "0123456789abcdef";
+    uit += '"';
+    for (char ch : tekst) {
+        const auto b = static_cast<unsigned char>(ch);
+        switch (b) {
+            case '"': uit += "\\\""; break;
+            case '\\': uit += "\\\\"; break;
+            case '\b': uit += "\\b"; break;
+            case '\f': uit += "\\f"; break;
+            case '\n': uit += "\\n"; break;
+            case '\r': uit += "\\r"; break;
+            case '\t': uit += "\\t"; break;
+            default:
+                if (b < 0x20) {
+                    uit += "\\u00";
+                    uit += hex[b >> 4];
+                    uit += hex[b & 0xF];
+                } else {
+                    uit += ch;
+                }
+        }
+    }
+    uit += '"';
+}
+
+}  // namespace zyl::json

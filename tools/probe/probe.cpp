@@ -1,0 +1,65 @@
+// zyl-probe: a development tool that prints what the system's own readers
+// make of a file, as exactly one line: "OK <result>" or "ERR <text>".
+//
+//   zyl-probe ruleset FILE   the decoded rule set as compact JSON
+//   zyl-probe value FILE     the untyped value tree, written back compactly
+//   zyl-probe laad FILE      the loader: the number of rules, or the error
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "json/lezer.hpp"
+#include "json/record.hpp"
+#include "json/schrijver.hpp"
+#include "json/tekst.hpp"
+#include "scan_engine_tv/ruleset.hpp"
+
+namespace {
+
+int gebruik() {
+    std::fputs("usage: zyl-probe ruleset|value|laad FILE\n", stderr);
+    return 2;
+}
+
+int ok(const std::string& s) {
+    std::printf("OK %s\n", s.c_str());
+    return 0;
+}
+
+int err(const std::string& s) {
+    std::printf("ERR %s\n", s.c_str());
+    return 0;
+}
+
+std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
+    std::string uit(f.naam());
+    if (f.heeft_bericht()) uit += "(" + zyl::json::debug_tekst(f.bericht) + ")";
+    return uit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return gebruik();
+    const std::string_view opdracht = argv[1];
+    const char* pad = argv[2];
+
+    if (opdracht == "laad") {
+        auto r = scan_engine_tv::laad_ruleset(pad);
+        if (!r) return err(debug_vorm(r.error()));
+        return ok(std::to_string(r->regels.size()));
+    }
+
+    if (opdracht != "ruleset" && opdracht != "value") return gebruik();
+    auto tekst = zyl::json::lees_utf8_bestand(pad);
+    if (!tekst) return err(tekst.error());
+
+    if (opdracht == "ruleset") {
+        auto r = scan_engine_tv::lees_ruleset(*tekst);
+        if (!r) return err(r.error());
+        return ok(zyl::json::naar_json_tekst(*r));
+    }
+    auto w = zyl::json::lees_waarde_uit_tekst(*tekst);
+    if (!w) return err(w.error().tekst());
+    return ok(zyl::json::schrijf_compact(*w));
+}
