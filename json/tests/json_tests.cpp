@@ -1,2 +1,336 @@
+// The JSON reader: syntax errors and their positions, the value tree, the
+// writer's number and string texts, record decoding from text and from a
+// tree, and input that must not crash the reader.
 #include <gtest/gtest.h>
-TEST(Json, Placeholder) {}
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "json/lezer.hpp"
+#include "json/record.hpp"
+#include "json/schrijver.hpp"
+#include "json/tekst.hpp"
+
+namespace json_test {
+
+// Small records that exercise every kind of field.
+enum class Kleur : std::uint8_t { Rood, Groen, Blauw };
+
+struct Teller {
+    std::uint32_t waarde = 0;
+};
+
+struct Paar {
+    Teller verwerkingsregister_actualiteit_maanden;
+    Teller ruleset_actualiteit_dagen;
+};
+
+struct Omhulsel {
+    Paar parameters;
+};
+
+struct Manifest {
+    std::string versie;
+    bool verplicht = false;
+    std::string handtekening;
+};
+
+struct Invoer {
+    std::string organisatie_naam;
+    std::string kvk_nummer;
+    std::string rapport_pad;
+    std::string scan_id;
+    std::string scan_modus;
+};
+
+struct Gemengd {
+    std::string naam;
+    std::optional<std::string> opmerking;
+    Kleur kleur{};
+    std::vector<Kleur> kleuren;
+    nlohmann::json vrij;
+};
+
+}  // namespace json_test
+
+template <>
+struct zyl::json::EnumInfo<json_test::Kleur> {
+    static constexpr std::array<std::string_view, 3> waarden{"rood", "groen", "blauw"};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Teller> {
+    static constexpr std::string_view naam = "Teller";
+    static constexpr auto velden = std::tuple{veld("waarde", &json_test::Teller::waarde)};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Paar> {
+    using T = json_test::Paar;
+    static constexpr std::string_view naam = "Paar";
+    static constexpr auto velden = std::tuple{
+        veld("verwerkingsregister_actualiteit_maanden", &T::verwerkingsregister_actualiteit_maanden),
+        veld("ruleset_actualiteit_dagen", &T::ruleset_actualiteit_dagen)};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Omhulsel> {
+    static constexpr std::string_view naam = "Omhulsel";
+    static constexpr auto velden = std::tuple{veld("parameters", &json_test::Omhulsel::parameters)};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Manifest> {
+    using T = json_test::Manifest;
+    static constexpr std::string_view naam = "Manifest";
+    static constexpr auto velden =
+        std::tuple{veld("versie", &T::versie), veld("verplicht", &T::verplicht), veld("handtekening", &T::handtekening)};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Invoer> {
+    using T = json_test::Invoer;
+    static constexpr std::string_view naam = "Invoer";
+    static constexpr auto velden = std::tuple{
+        veld("organisatie_naam", &T::organisatie_naam), veld("kvk_nummer", &T::kvk_nummer),
+        veld("rapport_pad", &T::rapport_pad), veld("scan_id", &T::scan_id), veld("scan_modus", &T::scan_modus)};
+};
+template <>
+struct zyl::json::RecordInfo<json_test::Gemengd> {
+    using T = json_test::Gemengd;
+    static constexpr std::string_view naam = "Gemengd";
+    static constexpr auto velden = std::tuple{veld("naam", &T::naam), veld("opmerking", &T::opmerking),
+                                              veld("kleur", &T::kleur), veld("kleuren", &T::kleuren),
+                                              veld("vrij", &T::vrij)};
+};
+
+namespace {
+
+using namespace zyl::json;
+using namespace std::string_literals;
+using json_test::Gemengd;
+using json_test::Invoer;
+using json_test::Manifest;
+using json_test::Omhulsel;
+
+template <class T>
+std::string uit_tekst(std::string_view tekst) {
+    auto r = lees_uit_tekst<T>(tekst);
+    return r ? "OK " + naar_json_tekst(*r) : "ERR " + r.error().tekst();
+}
+
+template <class T>
+std::string uit_boom(std::string_view tekst) {
+    auto boom = lees_waarde_uit_tekst(tekst);
+    if (!boom) return "PARSE " + boom.error().tekst();
+    auto r = lees_uit_boom<T>(*boom);
+    return r ? "OK " + naar_json_tekst(*r) : "ERR " + r.error().tekst();
+}
+
+std::string waarde(std::string_view tekst) {
+    auto r = lees_waarde_uit_tekst(tekst);
+    return r ? "OK " + schrijf_compact(*r) : "ERR " + r.error().tekst();
+}
+
+struct Geval {
+    std::string invoer;
+    std::string verwacht;
+};
+
+TEST(Lezer, SyntaxErrorsPointWhereTheReaderStopped) {
+    const Geval gevallen[] = {
+    {"[1,2", "ERR EOF while parsing a list at line 1 column 4"},
+    {"{\"a\":1", "ERR EOF while parsing an object at line 1 column 6"},
+    {"\"abc", "ERR EOF while parsing a string at line 1 column 4"},
+    {"", "ERR EOF while parsing a value at line 1 column 0"},
+    {"  \n ", "ERR EOF while parsing a value at line 2 column 1"},
+    {"{\"a\" 1}", "ERR expected `:` at line 1 column 6"},
+    {"[1 2]", "ERR expected `,` or `]` at line 1 column 4"},
+    {"{\"a\":1 \"b\":2}", "ERR expected `,` or `}` at line 1 column 8"},
+    {"nul!", "ERR expected ident at line 1 column 4"},
+    {"[tru]", "ERR expected ident at line 1 column 5"},
+    {"[1,}", "ERR expected value at line 1 column 4"},
+    {"\xef""\xbb""\xbf""{}", "ERR expected value at line 1 column 1"},
+    {"\"a\\qb\"", "ERR invalid escape at line 1 column 4"},
+    {"[01]", "ERR invalid number at line 1 column 3"},
+    {"-x", "ERR invalid number at line 1 column 2"},
+    {"1.e5", "ERR invalid number at line 1 column 3"},
+    {"1e400", "ERR number out of range at line 1 column 5"},
+    {"[\"a\x01""\"]", "ERR control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+    {"\"ab\ncd\"", "ERR control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+    {"{1:2}", "ERR key must be a string at line 1 column 2"},
+    {"\"\\udc00\"", "ERR lone leading surrogate in hex escape at line 1 column 7"},
+    {"\"\\ud800\\u0041\"", "ERR lone leading surrogate in hex escape at line 1 column 13"},
+    {"[1,]", "ERR trailing comma at line 1 column 4"},
+    {"{\"a\":1,}", "ERR trailing comma at line 1 column 8"},
+    {"{} x", "ERR trailing characters at line 1 column 4"},
+    {"\"\\ud800x\"", "ERR unexpected end of hex escape at line 1 column 8"},
+    {"\"\\u12", "ERR EOF while parsing a string at line 1 column 5"},
+    {"[\r\n1,\r\n x]", "ERR expected value at line 3 column 2"},
+    {"{\"b\":1,\"a\":2,\"b\":3,\"\xc3""\xa9""\":4,\"B\":5}", "OK {\"B\":5,\"a\":2,\"b\":3,\"\xc3""\xa9""\":4}"},
+    {"[1e2,100,-0,-0.0,0.1,12.50,1e-7,1.5e300,18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809,57.99999999999999]", "OK [100.0,100,-0.0,-0.0,0.1,12.5,1e-7,1.5e300,18446744073709551615,1.8446744073709552e19,-9223372036854775808,-9.223372036854776e18,57.99999999999999]"},
+    {"\"tab\\t \\u0001 \\/ \\u00e9 \\ud83d\\ude00 \x7f""\"", "OK \"tab\\t \\u0001 / \xc3""\xa9"" \xf0""\x9f""\x98""\x80"" \x7f""\""},
+    {"18446744073709551617.1", "ERR EOF while parsing a value at line 1 column 22"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(waarde(g.invoer), g.verwacht) << g.invoer;
+}
+
+TEST(Lezer, NestingLimitIs128) {
+    const std::string diep127 = std::string(127, '[') + std::string(127, ']');
+    EXPECT_EQ(waarde(diep127), "OK " + diep127);
+    EXPECT_EQ(waarde(std::string(128, '[') + std::string(128, ']')),
+              "ERR recursion limit exceeded at line 1 column 128");
+    std::string objecten;
+    for (int i = 0; i < 128; ++i) objecten += R"({"a":)";
+    EXPECT_EQ(waarde(objecten + "1" + std::string(128, '}')), "ERR recursion limit exceeded at line 1 column 636");
+}
+
+TEST(Lezer, HostileDepthNeitherCrashesNorHangs) {
+    const std::string diep(1'000'000, '[');
+    EXPECT_EQ(waarde(diep), "ERR recursion limit exceeded at line 1 column 128");
+    // A skipped value has no nesting limit; it is skipped without recursion.
+    EXPECT_EQ(uit_tekst<Manifest>(R"({"extra":)" + diep),
+              "ERR EOF while parsing a list at line 1 column 1000009");
+    std::string gesloten = R"({"extra":)" + std::string(100'000, '[') + std::string(100'000, ']') +
+                           R"(,"versie":"1","verplicht":true,"handtekening":"h"})";
+    EXPECT_EQ(uit_tekst<Manifest>(gesloten), R"(OK {"versie":"1","verplicht":true,"handtekening":"h"})");
+    EXPECT_EQ(uit_tekst<Manifest>(R"({"extra":)" + std::string(100'000, '{')),
+              "ERR key must be a string at line 1 column 11");
+}
+
+TEST(Lezer, ValueTreeKeepsKeysInByteOrderAndNumberKinds) {
+    auto r = lees_waarde_uit_tekst(R"({"b":1,"a":[1,-1,1.0,-0],"b":{"z":null},"\u00e9":"x","B":true})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(schrijf_compact(*r), R"({"B":true,"a":[1,-1,1.0,-0.0],"b":{"z":null},"é":"x"})");
+    const auto& lijst = (*r)["a"];
+    EXPECT_TRUE(lijst[0].is_number_unsigned());
+    EXPECT_TRUE(lijst[1].is_number_integer() && !lijst[1].is_number_unsigned());
+    EXPECT_TRUE(lijst[2].is_number_float());
+    EXPECT_TRUE(lijst[3].is_number_float());
+}
+
+TEST(Schrijver, NumbersAreTheShortestTextThatReadsBack) {
+    const std::pair<double, const char*> gevallen[] = {
+        {100.0, "100.0"}, {57.99999999999999, "57.99999999999999"}, {29.0 / 50.0 * 100.0, "57.99999999999999"},
+        {1.0 / 3.0 * 100.0, "33.33333333333333"}, {0.0, "0.0"}, {-0.0, "-0.0"}, {0.1, "0.1"}, {12.5, "12.5"},
+        {1e-7, "1e-7"}, {0.0001, "0.0001"}, {0.00001, "0.00001"}, {0.000001, "1e-6"}, {1.5e300, "1.5e300"}, {1e16, "1e16"},
+        {1234567890123456.0, "1234567890123456.0"}, {1.8446744073709552e19, "1.8446744073709552e19"},
+        {-2.5, "-2.5"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e308"},
+    };
+    for (const auto& [d, tekst] : gevallen) EXPECT_EQ(json_getal_tekst(d), tekst);
+    EXPECT_EQ(json_getal_tekst(std::numeric_limits<double>::infinity()), "null");
+}
+
+TEST(Schrijver, FoundNumbersAreNamedInPlainDecimals) {
+    const std::pair<double, const char*> gevallen[] = {
+        {12.0, "12"}, {1.5, "1.5"}, {-0.0, "-0"}, {1e-7, "0.0000001"}, {1500.0, "1500"},
+        {1e21, "1000000000000000000000"}, {0.25, "0.25"},
+    };
+    for (const auto& [d, tekst] : gevallen) EXPECT_EQ(decimaal_getal_tekst(d), tekst);
+}
+
+TEST(Schrijver, StringsEscapeOnlyQuotesBackslashesAndControlCharacters) {
+    std::string uit;
+    schrijf_json_string(uit, "a\"b\\c\b\f\n\r\t\x01\x1f\x7f/é€");
+    EXPECT_EQ(uit, "\"a\\\"b\\\\c\\b\\f\\n\\r\\t\\u0001\\u001f\x7f/é€\"");
+}
+
+TEST(DebugTekst, EscapesNonPrintingAndCombiningCharacters) {
+    EXPECT_EQ(debug_tekst("a\"b\\c\nd é € \u0301 \u00a0 \u200b 'x'"),
+              R"("a\"b\\c\nd é € \u{301} \u{a0} \u{200b} 'x'")");
+    EXPECT_EQ(debug_tekst("tab\t cr\r nul\0 del\x7f bom\uFEFF emoji\U0001F600 ls\u2028"s),
+              R"("tab\t cr\r nul\0 del\u{7f} bom\u{feff} emoji😀 ls\u{2028}")");
+    EXPECT_EQ(debug_tekst("\u2029\ue000\u0378 x"), R"("\u{2029}\u{e000}\u{378} x")");
+}
+
+TEST(Record, NumbersAndBooleansFromText) {
+    auto parameters = [](const std::string& w) {
+        return R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":)" + w +
+               R"(},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+    };
+    const Geval gevallen[] = {
+        {"4294967295",
+         R"(OK {"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":4294967295},"ruleset_actualiteit_dagen":{"waarde":30}}})"},
+        {"4294967296", "ERR invalid value: integer `4294967296`, expected u32 at line 1 column 77"},
+        {"-1", "ERR invalid value: integer `-1`, expected u32 at line 1 column 69"},
+        {"-0", "ERR invalid type: floating point `-0`, expected u32 at line 1 column 69"},
+        {"12.0", "ERR invalid type: floating point `12`, expected u32 at line 1 column 71"},
+        {"1.5e3", "ERR invalid type: floating point `1500`, expected u32 at line 1 column 72"},
+        {R"("12")", R"(ERR invalid type: string "12", expected u32 at line 1 column 71)"},
+        {"null", "ERR invalid type: null, expected u32 at line 1 column 71"},
+        {"true", "ERR invalid type: boolean `true`, expected u32 at line 1 column 71"},
+        {"[1]", "ERR invalid type: sequence, expected u32 at line 1 column 67"},
+        {"{}", "ERR invalid type: map, expected u32 at line 1 column 67"},
+        {"1e400", "ERR number out of range at line 1 column 72"},
+        {"01", "ERR invalid number at line 1 column 69"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(uit_tekst<Omhulsel>(parameters(g.invoer)), g.verwacht) << g.invoer;
+    EXPECT_EQ(uit_tekst<Omhulsel>(R"({"parameters":[]})"),
+              "ERR invalid length 0, expected struct Paar with 2 elements at line 1 column 16");
+    EXPECT_EQ(uit_tekst<Omhulsel>("[[[1],[2]]]"),
+              R"(OK {"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":1},"ruleset_actualiteit_dagen":{"waarde":2}}})");
+    EXPECT_EQ(uit_tekst<Omhulsel>("[[[1],[2]],3]"), "ERR trailing characters at line 1 column 12");
+    EXPECT_EQ(uit_tekst<Omhulsel>("[]"), "ERR invalid length 0, expected struct Omhulsel with 1 element at line 1 column 2");
+
+    auto manifest = [](const std::string& w) { return R"({"versie":"1","verplicht":)" + w + R"(,"handtekening":"h"})"; };
+    EXPECT_EQ(uit_tekst<Manifest>(manifest("false")), R"(OK {"versie":"1","verplicht":false,"handtekening":"h"})");
+    EXPECT_EQ(uit_tekst<Manifest>(manifest(R"("true")")),
+              R"(ERR invalid type: string "true", expected a boolean at line 1 column 32)");
+    EXPECT_EQ(uit_tekst<Manifest>(manifest("1")), "ERR invalid type: integer `1`, expected a boolean at line 1 column 27");
+    EXPECT_EQ(uit_tekst<Manifest>(manifest("tru")), "ERR expected ident at line 1 column 30");
+}
+
+TEST(Record, DecodingFromATreeGivesTheSameTextsWithoutPosition) {
+    const Geval gevallen[] = {
+        {R"({"organisatie_naam":"A","kvk_nummer":"1","rapport_pad":"p","scan_id":"s","scan_modus":"x","extra":1})",
+         R"(OK {"organisatie_naam":"A","kvk_nummer":"1","rapport_pad":"p","scan_id":"s","scan_modus":"x"})"},
+        {R"(["A","1","p","s","x"])",
+         R"(OK {"organisatie_naam":"A","kvk_nummer":"1","rapport_pad":"p","scan_id":"s","scan_modus":"x"})"},
+        {R"(["A","1","p","s","x","y"])", "ERR invalid length 6, expected fewer elements in array"},
+        {R"(["A","1","p","s"])", "ERR invalid length 4, expected struct Invoer with 5 elements"},
+        // Members are visited in key order: organisatie_naam before scan_modus.
+        {R"({"scan_modus":1,"organisatie_naam":2})", "ERR invalid type: integer `2`, expected a string"},
+        {R"({"organisatie_naam":"A"})", "ERR missing field `kvk_nummer`"},
+        {R"("x")", R"(ERR invalid type: string "x", expected struct Invoer)"},
+        {R"({"organisatie_naam":null,"kvk_nummer":1.5})", "ERR invalid type: floating point `1.5`, expected a string"},
+        {R"({"organisatie_naam":-3})", "ERR invalid type: integer `-3`, expected a string"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(uit_boom<Invoer>(g.invoer), g.verwacht) << g.invoer;
+}
+
+TEST(Record, EnumerationsOptionalsAndValuesInBothSources) {
+    // From text.
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleur":{"groen":null},"kleuren":["rood",{"blauw":null}],"vrij":[1.0,{"b":1,"a":2}]})"),
+              R"(OK {"naam":"n","opmerking":null,"kleur":"groen","kleuren":["rood","blauw"],"vrij":[1.0,{"a":2,"b":1}]})");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleur":"paars","kleuren":[],"vrij":0})"),
+              "ERR unknown variant `paars`, expected one of `rood`, `groen`, `blauw` at line 1 column 27");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleur":{"rood":null,"groen":null}})"),
+              "ERR expected value at line 1 column 32");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleur":{"rood":null)"), "ERR EOF while parsing an object at line 1 column 32");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleur":{7:null}})"),
+              "ERR invalid type: integer `7`, expected variant identifier at line 1 column 22");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","kleuren":{}})"), "ERR invalid type: map, expected a sequence at line 1 column 22");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","opmerking":null,"opmerking":"x"})"),
+              "ERR duplicate field `opmerking` at line 1 column 40");
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n","opmerking":"o","kleur":"rood","kleuren":[]})"),
+              "ERR missing field `vrij` at line 1 column 56");
+    // From a tree.
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"naam":"n","kleur":{"groen":null},"kleuren":["rood"],"vrij":null,"opmerking":"o"})"),
+              R"(OK {"naam":"n","opmerking":"o","kleur":"groen","kleuren":["rood"],"vrij":null})");
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"naam":"n","kleur":"paars"})"),
+              "ERR unknown variant `paars`, expected one of `rood`, `groen`, `blauw`");
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"naam":"n","kleur":{"rood":1}})"), "ERR invalid type: integer `1`, expected unit");
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"naam":"n","kleur":{}})"), "ERR invalid value: map, expected map with a single key");
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"naam":"n","kleur":2})"), "ERR invalid type: integer `2`, expected string or map");
+    EXPECT_EQ(uit_boom<Gemengd>(R"({"kleuren":"x"})"), R"(ERR invalid type: string "x", expected a sequence)");
+}
+
+TEST(Utf8, ValidationRefusesMalformedSequences) {
+    const std::pair<std::string, bool> gevallen[] = {
+        {"abc", true}, {"é€😀", true}, {"\xc3", false}, {"\xc0\xaf", false}, {"\xe0\x80\xaf", false},
+        {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false}, {"\xf0\x9f\x98", false}, {"\xff", false},
+        {"\x80", false}, {"\xef\xbf\xbf", true}, {"\xf4\x8f\xbf\xbf", true},
+    };
+    for (const auto& [s, geldig] : gevallen) EXPECT_EQ(is_geldige_utf8(s), geldig);
+}
+
+}  // namespace
