@@ -182,39 +182,35 @@ Status TekstLezer::daal_af() {
     return {};
 }
 
-Resultaat<bool> TekstLezer::volgend_element(bool& eerste) {
+Resultaat<std::optional<unsigned char>> TekstLezer::naar_volgend_lid(bool& eerste, unsigned char sluit, Code eof,
+                                                                   Code komma_of_einde) {
     auto b = sla_witruimte_over();
-    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingList));
-    if (*b == ']') return false;
+    if (!b) return std::unexpected(kijk_fout(eof));
+    if (*b == sluit) return std::nullopt;
     if (*b == ',' && !eerste) {
         neem();
         b = sla_witruimte_over();
     } else if (eerste) {
         eerste = false;
     } else {
-        return std::unexpected(kijk_fout(Code::ExpectedListCommaOrEnd));
+        return std::unexpected(kijk_fout(komma_of_einde));
     }
     if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
-    if (*b == ']') return std::unexpected(kijk_fout(Code::TrailingComma));
-    return true;
+    if (*b == sluit) return std::unexpected(kijk_fout(Code::TrailingComma));
+    return b;
+}
+
+Resultaat<bool> TekstLezer::volgend_element(bool& eerste) {
+    const auto b = ZYL_PROBEER(naar_volgend_lid(eerste, ']', Code::EofWhileParsingList, Code::ExpectedListCommaOrEnd));
+    return b.has_value();
 }
 
 Resultaat<bool> TekstLezer::volgende_sleutel(bool& eerste) {
-    auto b = sla_witruimte_over();
-    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingObject));
-    if (*b == '}') return false;
-    if (*b == ',' && !eerste) {
-        neem();
-        b = sla_witruimte_over();
-    } else if (eerste) {
-        eerste = false;
-    } else {
-        return std::unexpected(kijk_fout(Code::ExpectedObjectCommaOrEnd));
-    }
-    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
-    if (*b == '"') return true;
-    if (*b == '}') return std::unexpected(kijk_fout(Code::TrailingComma));
-    return std::unexpected(kijk_fout(Code::KeyMustBeAString));
+    const auto b =
+        ZYL_PROBEER(naar_volgend_lid(eerste, '}', Code::EofWhileParsingObject, Code::ExpectedObjectCommaOrEnd));
+    if (!b) return false;
+    if (*b != '"') return std::unexpected(kijk_fout(Code::KeyMustBeAString));
+    return true;
 }
 
 Resultaat<std::string> TekstLezer::lees_sleutel() {

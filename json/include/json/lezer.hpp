@@ -110,6 +110,10 @@ public:
     }
 
 private:
+    // Steps over the comma before the next element or member; nullopt when
+    // the container closes here, else the byte that starts the next one.
+    Resultaat<std::optional<unsigned char>> naar_volgend_lid(bool& eerste, unsigned char sluit, Code eof,
+                                                             Code komma_of_einde);
     Status lees_escape(std::string& uit);
     Status sla_escape_over();
     Resultaat<std::uint16_t> lees_hex4();
