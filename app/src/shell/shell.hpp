@@ -1,0 +1,179 @@
+// The platform layer the commands see: the application handle, the registry
+// of application-wide state objects, the task runtime and the page call.
+// The desktop shell implements them with GTK; the tests and the probe use
+// the in-process implementation (in_proces.hpp).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace zyl::shell {
+
+// The shell's own refusal texts.
+namespace teksten {
+std::string commando_niet_gevonden(std::string_view commando);
+std::string state_niet_geregistreerd(std::string_view argument, std::string_view commando, std::string_view type);
+std::string ongeldig_argument(std::string_view argument, std::string_view commando, std::string_view oorzaak);
+std::string sleutel_ontbreekt(std::string_view commando, std::string_view sleutel);
+std::string waarde_verwacht(std::string_view sleutel);
+std::string taak_geannuleerd();
+}  // namespace teksten
+
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+    // The folder that holds the application's resource files.
+    virtual std::expected<std::filesystem::path, std::string> resource_map() const = 0;
+    // Sends an event with a JSON payload to the page; may be called from any thread.
+    virtual void emit(std::string_view naam, const nlohmann::json& payload) = 0;
+};
+
+// One object per type, registered at start-up and looked up by the commands.
+class StateRegister {
+public:
+    template <class T>
+    void registreer(std::shared_ptr<T> object) {
+        std::lock_guard slot(mutex_);
+        objecten_[std::type_index(typeid(T))] = std::move(object);
+    }
+
+    // nullptr when no object of type T is registered.
+    template <class T>
+    std::shared_ptr<T> zoek() const {
+        std::lock_guard slot(mutex_);
+        const auto it = objecten_.find(std::type_index(typeid(T)));
+        if (it == objecten_.end()) return nullptr;
+        return std::static_pointer_cast<T>(it->second);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> objecten_;
+};
+
+// Work for the blocking pool: run it, or, when the runtime stops before it
+// ran, cancel it. Exactly one of the two is called.
+struct BlokkerendWerk {
+    std::move_only_function<void()> voer_uit;
+    std::move_only_function<void()> annuleer;
+};
+
+// A task pool for asynchronous commands and a separate pool for long,
+// blocking work, so that waiting for such work holds no task thread.
+class TaakRuntime {
+public:
+    virtual ~TaakRuntime() = default;
+    virtual void start_taak(std::move_only_function<void()> taak) = 0;
+    virtual void start_blokkerend(BlokkerendWerk werk) = 0;
+};
+
+// Runs `werk` on the blocking pool and resumes on the task pool with its
+// result, or with the text of what stopped it (an exception's message, or
+// the cancellation of the task).
+template <class R>
+void blokkerend(TaakRuntime& runtime, std::move_only_function<R()> werk,
+                std::move_only_function<void(std::expected<R, std::string>)> verder) {
+    auto gedeeld = std::make_shared<std::move_only_function<void(std::expected<R, std::string>)>>(std::move(verder));
+    runtime.start_blokkerend(BlokkerendWerk{
+        [&runtime, werk = std::move(werk), gedeeld]() mutable {
+            auto uitkomst = [&]() -> std::expected<R, std::string> {
+                try {
+                    return werk();
+                } catch (const std::exception& e) {
+                    return std::unexpected(std::string(e.what()));
+                } catch (...) {
+                    return std::unexpected(std::string("unknown exception"));
+                }
+            }();
+            runtime.start_taak([gedeeld, uitkomst = std::move(uitkomst)]() mutable { (*gedeeld)(std::move(uitkomst)); });
+        },
+        [gedeeld]() { (*gedeeld)(std::unexpected(teksten::taak_geannuleerd())); },
+    });
+}
+
+// Answers a page call exactly once: with a reply or with an error, both JSON
+// values. Later answers are ignored.
+class AntwoordKanaal {
+public:
+    using Ontvanger = std::move_only_function<void(bool gelukt, nlohmann::json waarde)>;
+
+    explicit AntwoordKanaal(Ontvanger ontvanger) : ontvanger_(std::move(ontvanger)) {}
+    AntwoordKanaal(AntwoordKanaal&&) = default;
+    AntwoordKanaal& operator=(AntwoordKanaal&&) = default;
+
+    void antwoord(nlohmann::json waarde) { beantwoord(true, std::move(waarde)); }
+    void fout(nlohmann::json waarde) { beantwoord(false, std::move(waarde)); }
+    bool is_beantwoord() const { return !ontvanger_; }
+
+private:
+    void beantwoord(bool gelukt, nlohmann::json waarde) {
+        if (!ontvanger_) return;
+        auto ontvanger = std::move(ontvanger_);
+        ontvanger_ = nullptr;
+        ontvanger(gelukt, std::move(waarde));
+    }
+
+    Ontvanger ontvanger_;
+};
+
+// What a command can reach of the shell besides its page arguments.
+struct ShellContext {
+    AppHandle* app;
+    StateRegister* register_;
+    TaakRuntime* runtime;
+};
+
+// Raw bytes sent by the page instead of an argument object.
+struct RuweBytes {
+    std::string bytes;
+};
+
+struct PaginaAanroep {
+    std::string commando;
+    std::variant<nlohmann::json, RuweBytes> argumenten;
+    AntwoordKanaal antwoord;
+    ShellContext context;
+};
+
+// --- taking a command's arguments
+
+inline AppHandle& neem_app(PaginaAanroep& aanroep) { return *aanroep.context.app; }
+
+template <class T>
+std::expected<std::shared_ptr<T>, std::string> neem_state(PaginaAanroep& aanroep, std::string_view argument,
+                                                          std::string_view type_naam) {
+    auto object = aanroep.context.register_->zoek<T>();
+    if (!object) return std::unexpected(teksten::state_niet_geregistreerd(argument, aanroep.commando, type_naam));
+    return object;
+}
+
+// The member `argument` of the argument object, decoded by `decodeer`
+// (nlohmann::json -> std::expected<T, E> where E has .tekst()).
+template <class F>
+auto neem_pagina_argument(PaginaAanroep& aanroep, std::string_view argument, F&& decodeer)
+    -> std::expected<typename std::invoke_result_t<F, const nlohmann::json&>::value_type, std::string> {
+    const auto* object = std::get_if<nlohmann::json>(&aanroep.argumenten);
+    if (!object)
+        return std::unexpected(
+            teksten::ongeldig_argument(argument, aanroep.commando, teksten::waarde_verwacht(argument)));
+    const auto it = object->is_object() ? object->find(std::string(argument)) : object->end();
+    if (!object->is_object() || it == object->end())
+        return std::unexpected(teksten::ongeldig_argument(argument, aanroep.commando,
+                                                          teksten::sleutel_ontbreekt(aanroep.commando, argument)));
+    auto waarde = decodeer(*it);
+    if (!waarde) return std::unexpected(teksten::ongeldig_argument(argument, aanroep.commando, waarde.error().tekst()));
+    return std::move(*waarde);
+}
+
+}  // namespace zyl::shell
