@@ -4,42 +4,15 @@
 
 #include "json/tekst.hpp"
 #include "teksten.hpp"
+#include "witruimte.hpp"
 
 namespace scan_engine_tv {
 
 namespace {
 
-bool is_witruimte(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-        case 0x85: case 0xA0: case 0x1680:
-        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-// The code point that ends at `eind` (exclusive) in valid UTF-8, and its
-// length in bytes.
-std::pair<char32_t, std::size_t> vorige_code(std::string_view s, std::size_t eind) {
-    std::size_t begin = eind - 1;
-    while (begin > 0 && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    const std::size_t lengte = eind - begin;
-    const auto b0 = static_cast<unsigned char>(s[begin]);
-    char32_t c = lengte == 1 ? b0 : (b0 & (0x7F >> lengte));
-    for (std::size_t k = 1; k < lengte; ++k) c = (c << 6) | (static_cast<unsigned char>(s[begin + k]) & 0x3F);
-    return {c, lengte};
-}
-
-std::pair<char32_t, std::size_t> volgende_code(std::string_view s, std::size_t begin) {
-    const auto b0 = static_cast<unsigned char>(s[begin]);
-    const std::size_t lengte = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t c = lengte == 1 ? b0 : (b0 & (0x7F >> lengte));
-    for (std::size_t k = 1; k < lengte && begin + k < s.size(); ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[begin + k]) & 0x3F);
-    return {c, lengte};
-}
+using detail::is_witruimte;
+using detail::volgende_code;
+using detail::vorige_code;
 
 bool bevat(std::string_view t, std::string_view deel) { return t.find(deel) != std::string_view::npos; }
 

@@ -13,6 +13,7 @@
 #include "json/schrijver.hpp"
 #include "json/tekst.hpp"
 #include "scan_engine_tv/ruleset.hpp"
+#include "engine_probe.hpp"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];

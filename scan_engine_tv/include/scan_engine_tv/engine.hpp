@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <expected>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "scan_engine_tv/tijd.hpp"
 
 namespace scan_engine_tv {
 
@@ -92,5 +95,11 @@ struct ScanFout {
 
     friend bool operator==(const ScanFout&, const ScanFout&) = default;
 };
+
+// The engine's one entry: loads the rule set and the parameters, runs the
+// rules of the scan mode in file order on the calling thread, and on success
+// writes one metrics line to standard error. Never throws; every failure is a
+// ScanFout. `klok` gives "now" for date windows (tests fix it).
+std::expected<ScanResultaat, ScanFout> voer_scan_uit(ScanOpdracht opdracht, const Klok& klok = systeem_klok());
 
 }  // namespace scan_engine_tv
