@@ -29,7 +29,7 @@ namespace {
 
 struct Antwoord {
     bool gelukt;
-    nlohmann::json waarde;
+    std::string json;
 };
 
 // Calls the shell and waits for the one answer.
@@ -37,7 +37,7 @@ Antwoord roep(InProcesShell& shell, std::string commando, std::variant<nlohmann:
     std::promise<Antwoord> belofte;
     auto uitkomst = belofte.get_future();
     shell.roep_aan(std::move(commando), std::move(args),
-                   [&belofte](bool gelukt, nlohmann::json w) { belofte.set_value({gelukt, std::move(w)}); });
+                   [&belofte](bool gelukt, std::string w) { belofte.set_value({gelukt, std::move(w)}); });
     return uitkomst.get();
 }
 
@@ -49,7 +49,7 @@ bool lees_invoer(PaginaAanroep&& a) {
     if (!invoer)
         a.antwoord.fout(invoer.error());
     else
-        a.antwoord.antwoord(invoer->naam);
+        a.antwoord.antwoord(zyl::shell::AntwoordKanaal::als_json_string(invoer->naam));
     return true;
 }
 
@@ -57,21 +57,21 @@ TEST(Shell, TakesThePageArgumentOrRefusesWithItsOwnTexts) {
     InProcesShell shell(std::nullopt, nullptr, lees_invoer);
     auto r = roep(shell, "lees", nlohmann::json{{"invoer", {{"naam", "x"}}}, {"ander", 1}});
     EXPECT_TRUE(r.gelukt);
-    EXPECT_EQ(r.waarde, "x");
+    EXPECT_EQ(r.json, R"("x")");
 
     r = roep(shell, "lees", nlohmann::json::object());
     EXPECT_FALSE(r.gelukt);
-    EXPECT_EQ(r.waarde, "invalid argument `invoer` for command `lees`: command lees is missing the required key invoer");
+    EXPECT_EQ(r.json, R"("invalid argument `invoer` for command `lees`: command lees is missing the required key invoer")");
 
     r = roep(shell, "lees", RuweBytes{"\x01\x02"});
-    EXPECT_EQ(r.waarde, "invalid argument `invoer` for command `lees`: expected a value for the key invoer, found raw bytes");
+    EXPECT_EQ(r.json, R"("invalid argument `invoer` for command `lees`: expected a value for the key invoer, found raw bytes")");
 
     r = roep(shell, "lees", nlohmann::json{{"invoer", {{"naam", 3}}}});
-    EXPECT_EQ(r.waarde, "invalid argument `invoer` for command `lees`: invalid type: integer `3`, expected a string");
+    EXPECT_EQ(r.json, R"("invalid argument `invoer` for command `lees`: invalid type: integer `3`, expected a string")");
 
     r = roep(shell, "Lees", nlohmann::json::object());
     EXPECT_FALSE(r.gelukt);
-    EXPECT_EQ(r.waarde, "command Lees not found");
+    EXPECT_EQ(r.json, R"("command Lees not found")");
 }
 
 TEST(Shell, StateRegistryHandsOutTheRegisteredObject) {
@@ -84,9 +84,9 @@ TEST(Shell, StateRegistryHandsOutTheRegisteredObject) {
 
 TEST(Shell, AReplyChannelAnswersOnce) {
     int antwoorden = 0;
-    AntwoordKanaal kanaal([&](bool, nlohmann::json) { ++antwoorden; });
+    AntwoordKanaal kanaal([&](bool, std::string) { ++antwoorden; });
     EXPECT_FALSE(kanaal.is_beantwoord());
-    kanaal.antwoord(1);
+    kanaal.antwoord("1");
     kanaal.fout("later");
     EXPECT_TRUE(kanaal.is_beantwoord());
     EXPECT_EQ(antwoorden, 1);

@@ -84,8 +84,8 @@ std::expected<std::filesystem::path, std::string> InProcesApp::resource_map() co
     return *resource_map_;
 }
 
-void InProcesApp::emit(std::string_view naam, const nlohmann::json& payload) {
-    if (ontvanger_) ontvanger_(std::string(naam), payload);
+void InProcesApp::emit(std::string_view naam, std::string payload_json) {
+    if (ontvanger_) ontvanger_(std::string(naam), payload_json);
 }
 
 InProcesShell::InProcesShell(std::optional<std::filesystem::path> resource_map, InProcesApp::EventOntvanger events,
@@ -100,11 +100,12 @@ void InProcesShell::roep_aan(std::string commando, std::variant<nlohmann::json, 
     // shell then answers with its own refusal through the same receiver.
     auto gedeeld = std::make_shared<AntwoordKanaal::Ontvanger>(std::move(ontvanger));
     PaginaAanroep aanroep{commando, std::move(argumenten),
-                          AntwoordKanaal([gedeeld](bool gelukt, nlohmann::json waarde) {
-                              (*gedeeld)(gelukt, std::move(waarde));
+                          AntwoordKanaal([gedeeld](bool gelukt, std::string json) {
+                              (*gedeeld)(gelukt, std::move(json));
                           }),
                           ShellContext{&app_, &register_, &runtime_}};
-    if (!verwerker_(std::move(aanroep))) (*gedeeld)(false, nlohmann::json(teksten::commando_niet_gevonden(commando)));
+    if (!verwerker_(std::move(aanroep)))
+        (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::commando_niet_gevonden(commando)));
 }
 
 }  // namespace zyl::shell

@@ -63,14 +63,14 @@ private:
 
 class InProcesApp final : public AppHandle {
 public:
-    using EventOntvanger = std::function<void(const std::string& naam, const nlohmann::json& payload)>;
+    using EventOntvanger = std::function<void(const std::string& naam, const std::string& payload_json)>;
 
     // Without a resource folder, resource_map() fails with `ontbreekt`.
     InProcesApp(std::optional<std::filesystem::path> resource_map, EventOntvanger ontvanger,
                 std::string ontbreekt = "resource folder not available");
 
     std::expected<std::filesystem::path, std::string> resource_map() const override;
-    void emit(std::string_view naam, const nlohmann::json& payload) override;
+    void emit(std::string_view naam, std::string payload_json) override;
 
 private:
     std::optional<std::filesystem::path> resource_map_;

@@ -2,6 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "json/tekst.hpp"
+
+namespace zyl::shell {
+
+std::string AntwoordKanaal::als_json_string(std::string_view tekst) {
+    std::string uit;
+    json::schrijf_json_string(uit, tekst);
+    return uit;
+}
+
+}  // namespace zyl::shell
+
 namespace zyl::shell::teksten {
 
 std::string commando_niet_gevonden(std::string_view commando) {

@@ -35,8 +35,9 @@ public:
     virtual ~AppHandle() = default;
     // The folder that holds the application's resource files.
     virtual std::expected<std::filesystem::path, std::string> resource_map() const = 0;
-    // Sends an event with a JSON payload to the page; may be called from any thread.
-    virtual void emit(std::string_view naam, const nlohmann::json& payload) = 0;
+    // Sends an event to the page; `payload_json` is compact JSON text (its
+    // key order is the record's). May be called from any thread.
+    virtual void emit(std::string_view naam, std::string payload_json) = 0;
 };
 
 // One object per type, registered at start-up and looked up by the commands.
@@ -102,26 +103,29 @@ void blokkerend(TaakRuntime& runtime, std::move_only_function<R()> werk,
     });
 }
 
-// Answers a page call exactly once: with a reply or with an error, both JSON
-// values. Later answers are ignored.
+// Answers a page call exactly once, with a reply or with an error; both
+// travel as compact JSON text (an error is a JSON string holding its text).
+// Later answers are ignored.
 class AntwoordKanaal {
 public:
-    using Ontvanger = std::move_only_function<void(bool gelukt, nlohmann::json waarde)>;
+    using Ontvanger = std::move_only_function<void(bool gelukt, std::string json)>;
 
     explicit AntwoordKanaal(Ontvanger ontvanger) : ontvanger_(std::move(ontvanger)) {}
     AntwoordKanaal(AntwoordKanaal&&) = default;
     AntwoordKanaal& operator=(AntwoordKanaal&&) = default;
 
-    void antwoord(nlohmann::json waarde) { beantwoord(true, std::move(waarde)); }
-    void fout(nlohmann::json waarde) { beantwoord(false, std::move(waarde)); }
+    void antwoord(std::string json) { beantwoord(true, std::move(json)); }
+    void fout(std::string_view tekst) { beantwoord(false, als_json_string(tekst)); }
     bool is_beantwoord() const { return !ontvanger_; }
 
+    static std::string als_json_string(std::string_view tekst);
+
 private:
-    void beantwoord(bool gelukt, nlohmann::json waarde) {
+    void beantwoord(bool gelukt, std::string json) {
         if (!ontvanger_) return;
         auto ontvanger = std::move(ontvanger_);
         ontvanger_ = nullptr;
-        ontvanger(gelukt, std::move(waarde));
+        ontvanger(gelukt, std::move(json));
     }
 
     Ontvanger ontvanger_;

@@ -1,0 +1,119 @@
+#include "commands/scan_command.hpp"
+
+#include <fmt/format.h>
+
+#include "json/tekst.hpp"
+#include "scan_engine_tv/scorer.hpp"
+
+namespace zyl::app {
+
+json::Resultaat<ScanCommandInvoer> lees_scan_command_invoer(const nlohmann::json& waarde) {
+    return json::lees_uit_boom<ScanCommandInvoer>(waarde);
+}
+
+std::expected<ScanCommandInvoer, std::string> lees_scan_argument(shell::PaginaAanroep& aanroep) {
+    return shell::neem_pagina_argument(aanroep, "invoer", lees_scan_command_invoer);
+}
+
+std::string schrijf_scorer_uitvoer(const ScorerUitvoer& u) {
+    std::string klasse;
+    json::schrijf_json_string(klasse, u.score_klasse);
+    return fmt::format(R"({{"compliance_percentage":{},"score_klasse":{},"hoog":{},"midden":{},"laag":{}}})",
+                       json::json_getal_tekst(u.compliance_percentage), klasse, u.hoog, u.midden, u.laag);
+}
+
+std::string schrijf_scan_antwoord(const ScanCommandUitvoer& u) {
+    return R"({"scorer_uitvoer":)" + schrijf_scorer_uitvoer(u.scorer_uitvoer) + "}";
+}
+
+std::string schrijf_scan_voortgang(const ScanVoortgang& v) {
+    return fmt::format(R"({{"verwerkt":{},"totaal":{}}})", v.verwerkt, v.totaal);
+}
+
+std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout) {
+    std::string uit(fout.naam());
+    if (fout.heeft_bericht()) uit += "(" + json::debug_tekst(fout.bericht) + ")";
+    return uit;
+}
+
+void meld_scan_voortgang(shell::AppHandle& app, std::uint64_t verwerkt, std::uint64_t totaal) {
+    try {
+        app.emit(scan_teksten::event_naam, schrijf_scan_voortgang({verwerkt, totaal}));
+    } catch (...) {
+        // A progress event that cannot be sent must not stop the scan.
+    }
+}
+
+scan_engine_tv::ScanModus scan_modus_van(const nlohmann::json& contract) {
+    if (contract.is_object()) {
+        const auto config = contract.find("scan_configuratie");
+        if (config != contract.end() && config->is_object()) {
+            const auto modus = config->find("scan_modus");
+            if (modus != config->end() && modus->is_string() && *modus == "triveld_met_documentcontrole")
+                return scan_engine_tv::ScanModus::TriveldMetDocumentcontrole;
+        }
+    }
+    return scan_engine_tv::ScanModus::Triveld;
+}
+
+void stop_scan(ScanSessie& sessie) { vraag_stop(sessie); }
+
+void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> sessie, ScanCommandInvoer invoer,
+                           shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
+                           EngineRun engine) {
+    using scan_engine_tv::ScanFout;
+    using scan_engine_tv::ScanResultaat;
+    using EngineUitkomst = std::expected<ScanResultaat, ScanFout>;
+
+    const Moment scan_start = std::chrono::steady_clock::now();
+    reset_sessie(*sessie);
+
+    auto resource_map = app.resource_map();
+    if (!resource_map) {
+        klaar(std::unexpected(std::string(scan_teksten::resource_map_fout) + resource_map.error()));
+        return;
+    }
+    nlohmann::json contract_kopie = invoer.invoercontract;
+    const auto modus = scan_modus_van(invoer.invoercontract);
+    scan_engine_tv::ScanOpdracht opdracht{
+        *resource_map / scan_teksten::ruleset_bestand,
+        *resource_map / scan_teksten::parameters_bestand,
+        std::move(invoer.invoercontract),
+        [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
+        std::make_shared<std::atomic<bool>>(false),
+        modus,
+    };
+    if (!engine) engine = [](scan_engine_tv::ScanOpdracht o) { return scan_engine_tv::voer_scan_uit(std::move(o)); };
+
+    shell::blokkerend<EngineUitkomst>(
+        runtime,
+        [engine = std::move(engine), opdracht = std::move(opdracht)]() mutable { return engine(std::move(opdracht)); },
+        [sessie, scan_start, contract_kopie = std::move(contract_kopie),
+         klaar = std::move(klaar)](std::expected<EngineUitkomst, std::string> taak) mutable {
+            if (!taak) {
+                klaar(std::unexpected(std::string(scan_teksten::taak_fout) + taak.error()));
+                return;
+            }
+            if (!*taak) {
+                klaar(std::unexpected(beschrijf_scanfout(taak->error())));
+                return;
+            }
+            ScanResultaat& resultaat = **taak;
+            if (sessie->stop_gevraagd.load()) {
+                klaar(std::unexpected(std::string(scan_teksten::geannuleerd)));
+                return;
+            }
+            const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
+            const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
+            const Moment scoring_klaar = std::chrono::steady_clock::now();
+            ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
+                                                     std::string(scan_teksten::klassen[score.score_klasse_index]),
+                                                     score.hoog, score.midden, score.laag}};
+            sla_resultaten_op(*sessie, std::move(resultaat.regel_resultaten), score);
+            sla_tijden_en_invoer_op(*sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
+                                    scoring_klaar, std::move(contract_kopie));
+            klaar(std::move(uitvoer));
+        });
+}
+
+}  // namespace zyl::app

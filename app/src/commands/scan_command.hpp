@@ -1,0 +1,95 @@
+// The scan command: runs one scan on the blocking pool, passes progress to
+// the page, scores the results, keeps them in the session and answers with
+// the score.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "json/record.hpp"
+#include "scan_engine_tv/engine.hpp"
+#include "shell/shell.hpp"
+#include "state.hpp"
+
+namespace zyl::app {
+
+struct ScanCommandInvoer {
+    nlohmann::json invoercontract;
+};
+
+struct ScorerUitvoer {
+    double compliance_percentage = 0;
+    std::string score_klasse;
+    std::uint64_t hoog = 0;
+    std::uint64_t midden = 0;
+    std::uint64_t laag = 0;
+};
+
+struct ScanCommandUitvoer {
+    ScorerUitvoer scorer_uitvoer;
+};
+
+struct ScanVoortgang {
+    std::uint64_t verwerkt = 0;
+    std::uint64_t totaal = 0;
+};
+
+namespace scan_teksten {
+inline constexpr std::string_view event_naam = "scan_voortgang";
+inline constexpr std::string_view ruleset_bestand = "zyl_triveld_ruleset_v1_0_7.json";
+inline constexpr std::string_view parameters_bestand = "zyl_triveld_ruleset_parameters_v1_3.json";
+inline constexpr std::string_view geannuleerd = "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker";
+inline constexpr std::string_view resource_map_fout = "resource_dir niet beschikbaar: ";
+inline constexpr std::string_view taak_fout = "Scan-taak onderbroken: ";
+inline constexpr std::string_view klassen[] = {"Groen", "Oranje", "Rood"};
+}  // namespace scan_teksten
+
+// The decoder of the page's `invoer`: an object with the member
+// "invoercontract" (any JSON value), or a one-element array.
+json::Resultaat<ScanCommandInvoer> lees_scan_command_invoer(const nlohmann::json& waarde);
+// Takes and decodes the argument `invoer` of a page call.
+std::expected<ScanCommandInvoer, std::string> lees_scan_argument(shell::PaginaAanroep& aanroep);
+
+std::string schrijf_scorer_uitvoer(const ScorerUitvoer& uitvoer);
+std::string schrijf_scan_antwoord(const ScanCommandUitvoer& uitvoer);
+std::string schrijf_scan_voortgang(const ScanVoortgang& voortgang);
+
+// The text that reaches the page for an engine error: the variant's name
+// and, for a variant with a message, the message quoted and escaped.
+std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout);
+
+// The progress callback's operation: emits "scan_voortgang".
+void meld_scan_voortgang(shell::AppHandle& app, std::uint64_t verwerkt, std::uint64_t totaal);
+
+// The engine's mode for a contract: the extended scan when
+// scan_configuratie.scan_modus is "triveld_met_documentcontrole".
+scan_engine_tv::ScanModus scan_modus_van(const nlohmann::json& invoercontract);
+
+using ScanUitkomst = std::expected<ScanCommandUitvoer, std::string>;
+
+// Runs one scan. Returns at once; `klaar` is called once, on a task thread,
+// when the scan has ended. `engine` is the engine's entry (tests replace it
+// to stand in for a failing worker).
+using EngineRun = std::function<std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>(
+    scan_engine_tv::ScanOpdracht)>;
+void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> sessie, ScanCommandInvoer invoer,
+                           shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
+                           EngineRun engine = {});
+
+// The stop request: sets the session's stop flag and nothing else.
+void stop_scan(ScanSessie& sessie);
+
+}  // namespace zyl::app
+
+template <>
+struct zyl::json::RecordInfo<zyl::app::ScanCommandInvoer> {
+    static constexpr std::string_view naam = "ScanCommandInvoer";
+    static constexpr auto velden = std::tuple{veld("invoercontract", &zyl::app::ScanCommandInvoer::invoercontract)};
+};

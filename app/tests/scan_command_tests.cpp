@@ -1,0 +1,210 @@
+// The scan command driven through the in-process runtime: progress events,
+// the reply's exact JSON, the stop flag, engine and worker failures, the
+// scan mode taken from the contract, and the argument decoder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+
+#include "commands/scan_command.hpp"
+#include "shell/in_proces.hpp"
+
+namespace {
+
+using namespace zyl::app;
+namespace fs = std::filesystem;
+
+std::string regel(const std::string& id, const std::string& check, const std::string& koppel,
+                  const std::string& modus = "triveld") {
+    return R"({"rule_id":")" + id + R"(","artikel":"Art. 5","titel":"T )" + id + R"(","check":)" + check +
+           R"(,"scan_modus":")" + modus +
+           R"(","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd",)" + koppel + "}";
+}
+
+std::string veldregel(const std::string& id, const std::string& check) {
+    std::string c;
+    zyl::json::schrijf_json_string(c, check);
+    return regel(id, c, R"("gekoppeld_veld":"a")");
+}
+
+// A resource folder with a rule set and a parameters file.
+class Resources {
+public:
+    explicit Resources(const std::vector<std::string>& regels) {
+        map_ = fs::temp_directory_path() / ("zyl-scan-" + std::to_string(::getpid()) + "-" + std::to_string(teller_++));
+        fs::create_directories(map_);
+        std::string lijst;
+        for (const auto& r : regels) lijst += (lijst.empty() ? "" : ",") + r;
+        std::ofstream(map_ / "zyl_triveld_ruleset_v1_0_7.json")
+            << R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)"
+            << lijst << "]}";
+        std::ofstream(map_ / "zyl_triveld_ruleset_parameters_v1_3.json")
+            << R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+    }
+    ~Resources() { fs::remove_all(map_); }
+    const fs::path& map() const { return map_; }
+
+private:
+    static inline int teller_ = 0;
+    fs::path map_;
+};
+
+struct Scan {
+    ScanUitkomst uitkomst;
+    std::vector<std::string> events;
+};
+
+// Runs the command and waits for its one answer.
+Scan scan(const std::optional<fs::path>& resources, std::shared_ptr<ScanSessie> sessie, nlohmann::json contract,
+          EngineRun engine = {}) {
+    std::mutex m;
+    std::vector<std::string> events;
+    zyl::shell::InProcesApp app(resources, [&](const std::string& naam, const std::string& payload) {
+        std::lock_guard slot(m);
+        events.push_back(naam + " " + payload);
+    });
+    zyl::shell::InProcesRuntime runtime;
+    std::promise<ScanUitkomst> belofte;
+    voer_scan_uit_command(app, sessie, ScanCommandInvoer{std::move(contract)}, runtime,
+                          [&](ScanUitkomst u) { belofte.set_value(std::move(u)); }, std::move(engine));
+    auto uitkomst = belofte.get_future().get();
+    runtime.stop();
+    std::lock_guard slot(m);
+    return {std::move(uitkomst), events};
+}
+
+std::string antwoord(const ScanUitkomst& u) { return u ? "OK " + schrijf_scan_antwoord(*u) : "ERR " + u.error(); }
+
+const nlohmann::json contract = {{"a", true}};
+
+TEST(ScanCommand, ReportsProgressInOrderAndAnswersWithTheScore) {
+    Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == false"), veldregel("R3", "a != false")});
+    auto sessie = std::make_shared<ScanSessie>();
+    const Scan s = scan(r.map(), sessie, contract);
+    EXPECT_EQ(antwoord(s.uitkomst),
+              R"(OK {"scorer_uitvoer":{"compliance_percentage":66.66666666666666,"score_klasse":"Rood","hoog":1,"midden":0,"laag":0}})");
+    EXPECT_EQ(s.events, (std::vector<std::string>{R"(scan_voortgang {"verwerkt":1,"totaal":3})",
+                                                  R"(scan_voortgang {"verwerkt":2,"totaal":3})",
+                                                  R"(scan_voortgang {"verwerkt":3,"totaal":3})"}));
+    EXPECT_EQ(sessie->regel_resultaten.lees()->value().size(), 3u);
+    EXPECT_EQ(sessie->score_resultaat.lees()->value().hoog, 1u);
+    EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract);
+    EXPECT_TRUE(sessie->scoring_klaar.lees()->has_value());
+}
+
+TEST(ScanCommand, PercentagesKeepTheirExactTexts) {
+    std::vector<std::string> regels;
+    for (int i = 0; i < 50; ++i) regels.push_back(veldregel("R" + std::to_string(i), i < 29 ? "a == true" : "a == false"));
+    Resources r(regels);
+    EXPECT_EQ(antwoord(scan(r.map(), std::make_shared<ScanSessie>(), contract).uitkomst),
+              R"(OK {"scorer_uitvoer":{"compliance_percentage":57.99999999999999,"score_klasse":"Rood","hoog":21,"midden":0,"laag":0}})");
+    Resources leeg({});
+    auto sessie = std::make_shared<ScanSessie>();
+    EXPECT_EQ(antwoord(scan(leeg.map(), sessie, contract).uitkomst),
+              R"(OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
+    EXPECT_TRUE(sessie->regel_resultaten.lees()->value().empty());
+}
+
+TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {
+    Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
+    auto sessie = std::make_shared<ScanSessie>();
+    ASSERT_TRUE(scan(r.map(), sessie, contract).uitkomst);  // an earlier scan's results
+    const Scan s = scan(r.map(), sessie, contract, [sessie](scan_engine_tv::ScanOpdracht o) {
+        stop_scan(*sessie);
+        return scan_engine_tv::voer_scan_uit(std::move(o));
+    });
+    EXPECT_EQ(antwoord(s.uitkomst), "ERR ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker");
+    EXPECT_EQ(s.events.size(), 2u);  // the run went on to its end
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+    EXPECT_FALSE(sessie->laatste_invoercontract.lees()->has_value());
+    EXPECT_TRUE(sessie->stop_gevraagd.load());
+}
+
+TEST(ScanCommand, AStopBeforeTheScanHasNoEffect) {
+    Resources r({veldregel("R1", "a == true")});
+    auto sessie = std::make_shared<ScanSessie>();
+    stop_scan(*sessie);
+    EXPECT_TRUE(scan(r.map(), sessie, contract).uitkomst);
+    EXPECT_FALSE(sessie->stop_gevraagd.load());
+}
+
+TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {
+    Resources goed({veldregel("R1", "a == true")});
+    Resources fout({veldregel("R1", "x \" \\ \n é € \u0301 \u00a0")});
+    auto sessie = std::make_shared<ScanSessie>();
+    auto gevuld = [&] {
+        ASSERT_TRUE(scan(goed.map(), sessie, contract).uitkomst);
+        ASSERT_TRUE(sessie->regel_resultaten.lees()->has_value());
+    };
+
+    gevuld();
+    EXPECT_EQ(antwoord(scan(fout.map(), sessie, contract).uitkomst),
+              R"~(ERR OngekendeSyntax("R1: x \" \\ \n é € \u{301} \u{a0}"))~");
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+
+    gevuld();
+    EXPECT_EQ(antwoord(scan(goed.map() / "weg", sessie, contract).uitkomst),
+              R"~(ERR RulesetLaadfout("No such file or directory (os error 2)"))~");
+    EXPECT_FALSE(sessie->score_resultaat.lees()->has_value());
+
+    gevuld();
+    EXPECT_EQ(antwoord(scan(std::nullopt, sessie, contract).uitkomst),
+              "ERR resource_dir niet beschikbaar: resource folder not available");
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+
+    gevuld();
+    stop_scan(*sessie);  // set while the failing run goes on: the failure is answered
+    const Scan kapot = scan(goed.map(), sessie, contract, [sessie](scan_engine_tv::ScanOpdracht) -> std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout> {
+        stop_scan(*sessie);
+        throw std::runtime_error("geheugen op");
+    });
+    EXPECT_EQ(antwoord(kapot.uitkomst), "ERR Scan-taak onderbroken: geheugen op");
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+}
+
+TEST(ScanCommand, TheExtendedScanRunsTheDocumentRules) {
+    const std::string document =
+        regel("D1", R"("")", R"("vereist_document_type":"privacyverklaring")", "triveld_met_documentcontrole_alleen");
+    Resources r({veldregel("R1", "a == true"), document});
+    const nlohmann::json kort = {{"a", true}, {"scan_configuratie", {{"scan_modus", "triveld"}}}};
+    nlohmann::json uitgebreid = kort;
+    uitgebreid["scan_configuratie"]["scan_modus"] = "triveld_met_documentcontrole";
+    uitgebreid["scan_configuratie"]["deep_dive_documenten"] = nlohmann::json::array();
+
+    auto sessie = std::make_shared<ScanSessie>();
+    EXPECT_EQ(antwoord(scan(r.map(), sessie, kort).uitkomst),
+              R"(OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
+    EXPECT_EQ(sessie->regel_resultaten.lees()->value().size(), 1u);
+    // The listed documents do not include the required one: that rule is not met.
+    EXPECT_EQ(antwoord(scan(r.map(), sessie, uitgebreid).uitkomst),
+              R"(OK {"scorer_uitvoer":{"compliance_percentage":50.0,"score_klasse":"Rood","hoog":1,"midden":0,"laag":0}})");
+    EXPECT_EQ(sessie->regel_resultaten.lees()->value().size(), 2u);
+
+    const std::pair<nlohmann::json, scan_engine_tv::ScanModus> modi[] = {
+        {nlohmann::json(nullptr), scan_engine_tv::ScanModus::Triveld},
+        {nlohmann::json{{"scan_configuratie", {{"scan_modus", "Triveld_met_documentcontrole"}}}}, scan_engine_tv::ScanModus::Triveld},
+        {nlohmann::json{{"scan_configuratie", {{"scan_modus", 1}}}}, scan_engine_tv::ScanModus::Triveld},
+        {nlohmann::json{{"scan_configuratie", "triveld_met_documentcontrole"}}, scan_engine_tv::ScanModus::Triveld},
+        {uitgebreid, scan_engine_tv::ScanModus::TriveldMetDocumentcontrole},
+    };
+    for (const auto& [c, modus] : modi) EXPECT_EQ(scan_modus_van(c), modus) << c.dump();
+}
+
+TEST(ScanCommand, DecodesItsArgumentInBothForms) {
+    auto lees = [](const char* tekst) {
+        auto r = lees_scan_command_invoer(nlohmann::json::parse(tekst));
+        return r ? "OK " + r->invoercontract.dump() : "ERR " + r.error().tekst();
+    };
+    EXPECT_EQ(lees(R"({"invoercontract":{"a":[1]},"ander":1})"), R"(OK {"a":[1]})");
+    EXPECT_EQ(lees(R"({"invoercontract":null})"), "OK null");
+    EXPECT_EQ(lees(R"([{"a":1}])"), R"(OK {"a":1})");
+    EXPECT_EQ(lees(R"({"Invoercontract":1})"), "ERR missing field `invoercontract`");
+    EXPECT_EQ(lees("[]"), "ERR invalid length 0, expected struct ScanCommandInvoer with 1 element");
+    EXPECT_EQ(lees("[1,2]"), "ERR invalid length 2, expected fewer elements in array");
+    EXPECT_EQ(lees(R"("x")"), R"(ERR invalid type: string "x", expected struct ScanCommandInvoer)");
+}
+
+}  // namespace
