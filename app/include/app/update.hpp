@@ -33,7 +33,8 @@ struct UpdateStatus {
 };
 
 // Decodes a response body: one JSON object or array holding the manifest and
-// nothing but white space around it. The error is the JSON reader's text.
+// nothing but white space around it, as UTF-8 text (controleer_update checks
+// the bytes first). The error is the JSON reader's text.
 zyl::json::Resultaat<UpdateManifest> lees_update_manifest(std::string_view body);
 
 // The reply as compact JSON, keys in declared order.

@@ -137,6 +137,8 @@ std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek) {
         // for the response; the progress callback enforces both limits.
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(verzoek.antwoord_limiet.count())) ==
             CURLE_OK &&
+        // A proxy's answer to CONNECT is not the server's response.
+        curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, bij_header) == CURLE_OK &&
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &o) == CURLE_OK &&
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, bij_data) == CURLE_OK &&
