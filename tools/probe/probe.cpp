@@ -13,6 +13,7 @@
 #include "json/schrijver.hpp"
 #include "json/tekst.hpp"
 #include "scan_engine_tv/ruleset.hpp"
+#include "update_probe.hpp"
 
 namespace {
 
@@ -40,6 +41,7 @@ std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];
