@@ -10,6 +10,8 @@ PACKAGES=(
   # libraries
   nlohmann-json3-dev libicu-dev libfmt-dev libssl-dev libcurl4-openssl-dev
   libhpdf-dev libpng-dev
+  # the system's trusted roots, against which the update check verifies
+  ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils openssl python3

@@ -1,4 +1,4 @@
-#include "state.hpp"
+#include "app/state.hpp"
 
 namespace zyl::app {
 

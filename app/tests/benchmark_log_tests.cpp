@@ -7,7 +7,7 @@
 #include <fstream>
 #include <regex>
 
-#include "commands/benchmark_log.hpp"
+#include "app/commands/benchmark_log.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "commands/scan_command.hpp"
-#include "shell/in_proces.hpp"
+#include "app/commands/scan_command.hpp"
+#include "app/shell/in_proces.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "json/record.hpp"
-#include "shell/in_proces.hpp"
+#include "app/shell/in_proces.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "state.hpp"
+#include "app/state.hpp"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "json/tekst.hpp"
 #include "scan_engine_tv/ruleset.hpp"
 #include "engine_probe.hpp"
+#include "update_probe.hpp"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
 
 int main(int argc, char** argv) {
     if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
+    if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];

@@ -1,4 +1,4 @@
-#include "commands/benchmark_log.hpp"
+#include "app/commands/benchmark_log.hpp"
 
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "commands/scan_command.hpp"
+#include "app/commands/scan_command.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "shell/in_proces.hpp"
+#include "app/shell/in_proces.hpp"
 
 namespace zyl::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/shell.hpp"
+#include "app/shell/shell.hpp"
 
 #include <fmt/format.h>
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "state.hpp"
+#include "app/state.hpp"
 
 namespace zyl::app {
 

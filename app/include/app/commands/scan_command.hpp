@@ -15,8 +15,8 @@
 
 #include "json/record.hpp"
 #include "scan_engine_tv/engine.hpp"
-#include "shell/shell.hpp"
-#include "state.hpp"
+#include "app/shell/shell.hpp"
+#include "app/state.hpp"
 
 namespace zyl::app {
 

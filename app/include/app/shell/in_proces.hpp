@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/shell.hpp"
+#include "app/shell/shell.hpp"
 
 namespace zyl::shell {
 
