@@ -4,6 +4,7 @@
 //   zyl-probe ruleset FILE   the decoded rule set as compact JSON
 //   zyl-probe value FILE     the untyped value tree, written back compactly
 //   zyl-probe laad FILE      the loader: the number of rules, or the error
+//   zyl-probe rapport INPUT_FILE OUT_PDF   the PDF report of a report record
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "json/schrijver.hpp"
 #include "json/tekst.hpp"
 #include "scan_engine_tv/ruleset.hpp"
+#include "rapport_probe.hpp"
 
 namespace {
 
@@ -40,6 +42,7 @@ std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "rapport") return zyl::probe::rapport(argv[2], argv[3]);
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];
