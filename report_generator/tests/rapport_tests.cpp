@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "hulp.hpp"
+#include "report_generator/opmaak.hpp"
 #include "report_generator/rapport.hpp"
 
 namespace report_generator {
@@ -77,6 +78,28 @@ TEST(Rapport, FontFoutStoptDirect) {
     ASSERT_FALSE(teken_stil(m, doc));
     EXPECT_EQ(test::zoek_tekst(doc, "Bevindingen per artikel"), nullptr);
     EXPECT_EQ(test::zoek_tekst(doc, "Actielijst"), nullptr);
+}
+
+// ------------------------------------------------------------ the libharu writer
+
+TEST(LibharuDocument, WeigeringVanDeSchrijverBlijftStaanTotHetOpslaan) {
+    auto doc = maak_pdf_document("t", 595, 842, "Laag 1");
+    const auto font = doc->laad_lettertype("Geen-Standaardfont");
+    ASSERT_FALSE(font);
+    EXPECT_EQ(font.error(), "libharu-fout 0x102F (detail 0)");  // HPDF_INVALID_FONT_NAME
+    // Drawing after a refusal does nothing and saving reports the first error.
+    doc->vul_rechthoek(doc->eerste_laag(), Rechthoek{0, 0, 10, 10}, KLEUR_WIT);
+    const auto bytes = doc->opslaan();
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().soort, OpslaanFout::Soort::Serialiseren);
+    EXPECT_EQ(bytes.error().tekst, font.error());
+}
+
+TEST(LibharuDocument, TeLangeTitelWordtAfgekapt) {
+    // libharu refuses strings over 65535 bytes; the report is still made.
+    auto doc = maak_pdf_document(std::string(70000, 'a'), 595, 842, "Laag 1");
+    ASSERT_TRUE(doc->laad_lettertype("Helvetica"));
+    EXPECT_TRUE(doc->opslaan());
 }
 
 // ------------------------------------------------------------ the real PDF
