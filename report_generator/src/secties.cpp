@@ -195,10 +195,22 @@ void teken_actielijst(Tekenstaat& s, const RapportModel& model) {
         teken_tekst(doc, s.laag, fmt::format(teksten::actie_titel, nummer, b.artikel, b.titel), 10, 78, s.y,
                     s.fonts.vet, KLEUR_TEKST);
         s.y -= 13;
+        // A block taller than a whole continuation page cannot stay in one
+        // piece; rather than run past the lower edge, its advice continues
+        // on the next page. Every other block is drawn whole.
+        const bool te_hoog = h > BOVENGRENS_VERVOLG - ONDERGRENS;
+        auto vervolg_als_nodig = [&](float nodig) {
+            if (!te_hoog || !past_niet(s.y, nodig)) return;
+            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+            s.laag = nieuwe_pagina(doc, s.paginanummer);
+            s.y = BOVENGRENS_VERVOLG;
+        };
         for (const auto& regel : advies) {
+            vervolg_als_nodig(12);
             teken_tekst(doc, s.laag, regel, 9, 72, s.y, s.fonts.regulier, KLEUR_TEKST);
             s.y -= 12;
         }
+        vervolg_als_nodig(21);
         const float lijn1 = 72 + afgehandeld_breedte;
         const float naam_x = lijn1 + 120 + 20;
         teken_tekst(doc, s.laag, teksten::afgehandeld_op, 8, 72, s.y, s.fonts.regulier, KLEUR_GRIJS);

@@ -346,6 +346,27 @@ TEST(Actielijst, BlokDatPreciesOp81EindigtBlijftStaan) {
     }
 }
 
+TEST(Actielijst, BlokHogerDanEenPaginaLooptDoorOpDeVolgende) {
+    // 70 advice lines make a block of 874 points; a page offers 705.
+    Sectie s;
+    teken_actielijst(s.staat, acties({bevinding("A", "deels", "hoog", "", advies_van_regels(70)),
+                                      bevinding("B", "deels", "hoog", "", "kort")}));
+    std::size_t adviesregels = 0;
+    for (const auto& t : alle<opname::Tekst>(s.doc)) {
+        if (t.tekst.starts_with("www") || t.tekst == "Aanbeveling:") ++adviesregels;
+        if (!t.tekst.starts_with("Pagina ") && !t.tekst.starts_with("Dit rapport")) {
+            EXPECT_GE(t.y, ONDERGRENS) << t.tekst;
+        }
+    }
+    EXPECT_EQ(adviesregels, 70u);
+    // Moved whole to a fresh page first, then continued on the next.
+    EXPECT_EQ(titels(s.doc, 1).size(), 0u);
+    ASSERT_EQ(titels(s.doc, 2).size(), 1u);
+    EXPECT_EQ(titels(s.doc, 2)[0].y, 786);
+    EXPECT_EQ(paginanummers(s.doc).size(), s.doc.aantal_paginas() - 1);
+    EXPECT_EQ(alle<opname::Omlijning>(s.doc).size(), 2u);
+}
+
 TEST(Actielijst, LegeLijst) {
     Sectie s;
     teken_actielijst(s.staat, acties({}));
