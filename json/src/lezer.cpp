@@ -673,6 +673,48 @@ Resultaat<std::uint32_t> TekstLezer::lees_u32() {
     return std::unexpected(Fout{});
 }
 
+Resultaat<std::uint64_t> TekstLezer::lees_u64() {
+    const auto b = sla_witruimte_over();
+    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
+    Getal g;
+    if (*b == '-') {
+        neem();
+        g = ZYL_PROBEER(lees_getal(false));
+    } else if (*b >= '0' && *b <= '9') {
+        g = ZYL_PROBEER(lees_getal(true));
+    } else {
+        return std::unexpected(met_positie(ongeldig_type_hier("u64")));
+    }
+    switch (g.soort) {
+        case Getal::Soort::Unsigned: return g.u;
+        case Getal::Soort::Signed:
+            return std::unexpected(met_positie(ongeldige_waarde(gevonden_signed(g.i), "u64")));
+        case Getal::Soort::Float:
+            return std::unexpected(met_positie(ongeldig_type(gevonden_float(g.f), "u64")));
+    }
+    return std::unexpected(Fout{});
+}
+
+Resultaat<double> TekstLezer::lees_f64() {
+    const auto b = sla_witruimte_over();
+    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
+    Getal g;
+    if (*b == '-') {
+        neem();
+        g = ZYL_PROBEER(lees_getal(false));
+    } else if (*b >= '0' && *b <= '9') {
+        g = ZYL_PROBEER(lees_getal(true));
+    } else {
+        return std::unexpected(met_positie(ongeldig_type_hier("f64")));
+    }
+    switch (g.soort) {
+        case Getal::Soort::Unsigned: return static_cast<double>(g.u);
+        case Getal::Soort::Signed: return static_cast<double>(g.i);
+        case Getal::Soort::Float: return g.f;
+    }
+    return std::unexpected(Fout{});
+}
+
 Status TekstLezer::lees_unit() {
     const auto b = sla_witruimte_over();
     if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));

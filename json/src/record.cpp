@@ -40,4 +40,26 @@ Resultaat<std::uint32_t> u32_uit_boom(const nlohmann::json& v) {
     }
 }
 
+Resultaat<std::uint64_t> u64_uit_boom(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::number_unsigned: return v.get<std::uint64_t>();
+        case nlohmann::json::value_t::number_integer: {
+            const auto i = v.get<std::int64_t>();
+            if (i >= 0) return static_cast<std::uint64_t>(i);
+            return std::unexpected(ongeldige_waarde(gevonden_signed(i), "u64"));
+        }
+        default:
+            return std::unexpected(ongeldig_type(gevonden_in_boom(v), "u64"));
+    }
+}
+
+Resultaat<double> f64_uit_boom(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::number_unsigned: return static_cast<double>(v.get<std::uint64_t>());
+        case nlohmann::json::value_t::number_integer: return static_cast<double>(v.get<std::int64_t>());
+        case nlohmann::json::value_t::number_float: return v.get<double>();
+        default: return std::unexpected(ongeldig_type(gevonden_in_boom(v), "f64"));
+    }
+}
+
 }  // namespace zyl::json::detail

@@ -4,6 +4,7 @@
 //   zyl-probe ruleset FILE   the decoded rule set as compact JSON
 //   zyl-probe value FILE     the untyped value tree, written back compactly
 //   zyl-probe laad FILE      the loader: the number of rules, or the error
+//   zyl-probe rapport INPUT_FILE OUT_PDF   the PDF report of a report record
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "scan_engine_tv/ruleset.hpp"
 #include "engine_probe.hpp"
 #include "update_probe.hpp"
+#include "rapport_probe.hpp"
 
 namespace {
 
@@ -44,6 +46,7 @@ std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
 int main(int argc, char** argv) {
     if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
     if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
+    if (argc == 4 && std::string_view(argv[1]) == "rapport") return zyl::probe::rapport(argv[2], argv[3]);
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];

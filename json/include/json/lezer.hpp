@@ -88,6 +88,8 @@ public:
     Resultaat<std::string> lees_string();
     Resultaat<bool> lees_bool();
     Resultaat<std::uint32_t> lees_u32();
+    Resultaat<std::uint64_t> lees_u64();
+    Resultaat<double> lees_f64();  // any number; an integer is converted
     Status lees_unit();
     Resultaat<nlohmann::json> lees_waarde();  // any value, as a tree
 

@@ -267,6 +267,10 @@ Resultaat<M> lees_uit(TekstLezer& l) {
         return l.lees_bool();
     } else if constexpr (std::same_as<M, std::uint32_t>) {
         return l.lees_u32();
+    } else if constexpr (std::same_as<M, std::uint64_t>) {
+        return l.lees_u64();
+    } else if constexpr (std::same_as<M, double>) {
+        return l.lees_f64();
     } else if constexpr (std::same_as<M, nlohmann::json>) {
         return l.lees_waarde();
     } else if constexpr (is_optional<M>::value) {
@@ -370,6 +374,8 @@ Resultaat<E> enum_uit_boom(const nlohmann::json& v) {
 }
 
 Resultaat<std::uint32_t> u32_uit_boom(const nlohmann::json& v);
+Resultaat<std::uint64_t> u64_uit_boom(const nlohmann::json& v);
+Resultaat<double> f64_uit_boom(const nlohmann::json& v);
 
 }  // namespace detail
 
@@ -383,6 +389,10 @@ Resultaat<M> lees_uit_boom(const nlohmann::json& v) {
         return std::unexpected(ongeldig_type(detail::gevonden_in_boom(v), "a boolean"));
     } else if constexpr (std::same_as<M, std::uint32_t>) {
         return detail::u32_uit_boom(v);
+    } else if constexpr (std::same_as<M, std::uint64_t>) {
+        return detail::u64_uit_boom(v);
+    } else if constexpr (std::same_as<M, double>) {
+        return detail::f64_uit_boom(v);
     } else if constexpr (std::same_as<M, nlohmann::json>) {
         return v;
     } else if constexpr (is_optional<M>::value) {
@@ -412,8 +422,10 @@ void schrijf_waarde(std::string& uit, const M& v) {
         schrijf_json_string(uit, v);
     } else if constexpr (std::same_as<M, bool>) {
         uit += v ? "true" : "false";
-    } else if constexpr (std::same_as<M, std::uint32_t>) {
+    } else if constexpr (std::same_as<M, std::uint32_t> || std::same_as<M, std::uint64_t>) {
         uit += std::to_string(v);
+    } else if constexpr (std::same_as<M, double>) {
+        uit += json_getal_tekst(v);
     } else if constexpr (std::same_as<M, nlohmann::json>) {
         schrijf_compact(uit, v);
     } else if constexpr (is_optional<M>::value) {

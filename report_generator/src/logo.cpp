@@ -1,0 +1,123 @@
+// The cover logo: looked up in fixed places, decoded and checked with libpng
+// before anything of it reaches the PDF writer.
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "report_generator/secties.hpp"
+#include "teksten.hpp"
+
+#ifndef VAST_LOGO_PAD
+#error "VAST_LOGO_PAD must be defined by the build"
+#endif
+
+namespace report_generator {
+
+namespace {
+
+// A logo never needs more; a larger declared size in a damaged file must
+// not turn into a huge allocation.
+constexpr std::uint64_t max_pixels = 64ull * 1024 * 1024;
+
+std::optional<std::filesystem::path> programmamap() {
+    std::error_code fout;
+    const auto programma = std::filesystem::read_symlink("/proc/self/exe", fout);
+    if (fout || !programma.has_parent_path()) return std::nullopt;
+    return programma.parent_path();
+}
+
+std::optional<std::filesystem::path> werkmap() {
+    std::error_code fout;
+    auto map = std::filesystem::current_path(fout);
+    if (fout) return std::nullopt;
+    return map;
+}
+
+bool is_bestand(const std::filesystem::path& pad) {
+    std::error_code fout;
+    return std::filesystem::is_regular_file(pad, fout);
+}
+
+std::optional<std::vector<std::uint8_t>> lees_bestand(const std::filesystem::path& pad) {
+    std::ifstream in(pad, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// libpng stops reading after the image data, so a file cut off in or
+// before its closing IEND chunk would pass; it must end in exactly that chunk.
+bool eindigt_met_iend(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 12> iend{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() >= iend.size() && std::equal(iend.begin(), iend.end(), bytes.end() - iend.size());
+}
+
+}  // namespace
+
+LogoKandidaten standaard_logo_kandidaten() {
+    const std::filesystem::path naam{std::string(teksten::logo_bestandsnaam)};
+    LogoKandidaten kandidaten;
+    kandidaten.emplace_back(std::filesystem::path(VAST_LOGO_PAD));
+    const auto programma = programmamap();
+    kandidaten.push_back(programma ? std::optional(*programma / naam) : std::nullopt);
+    const auto wd1 = werkmap();
+    kandidaten.push_back(wd1 ? std::optional(*wd1 / "app" / "icons" / naam) : std::nullopt);
+    const auto wd2 = werkmap();
+    kandidaten.push_back(wd2 ? std::optional(*wd2 / "app" / naam) : std::nullopt);
+    return kandidaten;
+}
+
+std::optional<RgbaAfbeelding> decodeer_png(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !eindigt_met_iend(bytes)) return std::nullopt;
+    png_image beeld{};
+    beeld.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&beeld, bytes.data(), bytes.size())) return std::nullopt;
+    if (beeld.width == 0 || beeld.height == 0 ||
+        static_cast<std::uint64_t>(beeld.width) * beeld.height > max_pixels) {
+        png_image_free(&beeld);
+        return std::nullopt;
+    }
+    beeld.format = PNG_FORMAT_RGBA;
+    RgbaAfbeelding uit;
+    uit.breedte = beeld.width;
+    uit.hoogte = beeld.height;
+    uit.pixels.resize(PNG_IMAGE_SIZE(beeld));
+    // Reads every row and checks every chunk's CRC; a truncated or damaged
+    // file fails here.
+    if (!png_image_finish_read(&beeld, nullptr, uit.pixels.data(), 0, nullptr)) {
+        png_image_free(&beeld);
+        return std::nullopt;
+    }
+    png_image_free(&beeld);
+    return uit;
+}
+
+void plaats_logo(PdfDocument& document, Laag laag, const LogoKandidaten& kandidaten) {
+    std::optional<RgbaAfbeelding> logo;
+    for (const auto& kandidaat : kandidaten) {
+        if (!kandidaat || !is_bestand(*kandidaat)) continue;
+        if (auto bytes = lees_bestand(*kandidaat)) logo = decodeer_png(*bytes);
+        break;
+    }
+    if (logo) {
+        const float h = 80;
+        const float w = 80.0f * static_cast<float>(logo->breedte) / static_cast<float>(logo->hoogte);
+        document.plaats_afbeelding(laag, *logo, (PAGINA_BREEDTE - w) * 0.5f, 505, w, h);
+    }
+    const std::string regel =
+        fmt::format(teksten::logo_regel, logo ? teksten::logo_geladen : teksten::logo_niet_gevonden);
+    std::fwrite(regel.data(), 1, regel.size(), stderr);
+    std::fflush(stderr);
+}
+
+void plaats_logo(PdfDocument& document, Laag laag) { plaats_logo(document, laag, standaard_logo_kandidaten()); }
+
+}  // namespace report_generator

@@ -1,0 +1,144 @@
+#include "report_generator/opmaak.hpp"
+
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include "teksten.hpp"
+#include "utf8.hpp"
+
+namespace report_generator {
+
+namespace {
+
+float breedte_van(std::size_t tekens, float grootte) { return static_cast<float>(tekens) * grootte * 0.5f; }
+
+}  // namespace
+
+Laag nieuwe_pagina(PdfDocument& document, std::uint32_t& paginanummer) {
+    const Laag laag = document.voeg_pagina_toe(PAGINA_BREEDTE, PAGINA_HOOGTE, LAAG_NAAM);
+    ++paginanummer;
+    return laag;
+}
+
+std::expected<Lettertypen, std::string> laad_fonts(PdfDocument& document) {
+    auto regulier = document.laad_lettertype(FONT_REGULIER);
+    if (!regulier) return std::unexpected(fmt::format(teksten::font_laden_mislukt, regulier.error()));
+    auto vet = document.laad_lettertype(FONT_VET);
+    if (!vet) return std::unexpected(fmt::format(teksten::font_laden_mislukt, vet.error()));
+    return Lettertypen{std::move(*regulier), std::move(*vet)};
+}
+
+void teken_tekst(PdfDocument& document, Laag laag, std::string_view tekst, float grootte, float x, float y,
+                 const Lettertype& lettertype, Kleur kleur) {
+    document.plaats_tekst(laag, tekst, grootte, x, y, lettertype, kleur);
+}
+
+float geschatte_breedte(std::string_view tekst, float grootte) {
+    return breedte_van(utf8::aantal_tekens(tekst), grootte);
+}
+
+std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte) {
+    std::vector<std::string> regels;
+    std::string regel;
+    std::size_t regel_tekens = 0;
+    std::string woord;
+    std::size_t woord_tekens = 0;
+
+    auto plaats_woord = [&] {
+        if (woord.empty()) return;
+        const std::size_t kandidaat = regel.empty() ? woord_tekens : regel_tekens + 1 + woord_tekens;
+        if (breedte_van(kandidaat, grootte) > max_breedte && !regel.empty()) {
+            regels.push_back(std::move(regel));
+            regel = std::move(woord);
+            regel_tekens = woord_tekens;
+        } else {
+            if (!regel.empty()) regel += ' ';
+            regel += woord;
+            regel_tekens = kandidaat;
+        }
+        woord.clear();
+        woord_tekens = 0;
+    };
+
+    utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view bytes) {
+        if (c != utf8::ongeldig && u_isUWhiteSpace(static_cast<UChar32>(c))) {
+            plaats_woord();
+        } else {
+            woord += bytes;
+            ++woord_tekens;
+        }
+        return true;
+    });
+    plaats_woord();
+    if (!regel.empty()) regels.push_back(std::move(regel));
+    return regels;
+}
+
+std::string kap_af(std::string_view tekst, float max_breedte) {
+    constexpr float grootte = 8.5f;
+    if (geschatte_breedte(tekst, grootte) <= max_breedte) return std::string(tekst);
+    std::string prefix;
+    std::size_t tekens = 0;
+    utf8::voor_elk_teken(tekst, [&](char32_t, std::string_view bytes) {
+        if (breedte_van(tekens + 2, grootte) > max_breedte) return false;
+        prefix += bytes;
+        ++tekens;
+        return true;
+    });
+    prefix += teksten::beletselteken;
+    return prefix;
+}
+
+std::string hoofdletter(std::string_view tekst) {
+    if (tekst.empty()) return {};
+    std::size_t lengte;
+    const char32_t c = utf8::decodeer(tekst, 0, lengte);
+    if (c == utf8::ongeldig) return std::string(tekst);
+
+    UChar invoer[2] = {};
+    int32_t invoer_lengte = 0;
+    UBool fout_in_invoer = false;
+    U16_APPEND(invoer, invoer_lengte, 2, static_cast<UChar32>(c), fout_in_invoer);
+    UChar groot[16];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t groot_lengte = u_strToUpper(groot, 16, invoer, invoer_lengte, "", &status);
+    if (U_FAILURE(status) || fout_in_invoer) return std::string(tekst);
+
+    char utf8_groot[64];
+    int32_t utf8_lengte = 0;
+    u_strToUTF8(utf8_groot, sizeof utf8_groot, &utf8_lengte, groot, groot_lengte, &status);
+    if (U_FAILURE(status)) return std::string(tekst);
+    std::string uit(utf8_groot, static_cast<std::size_t>(utf8_lengte));
+    uit += tekst.substr(lengte);
+    return uit;
+}
+
+float teken_tabelkop(PdfDocument& document, Laag laag, const Lettertype& vet, float y) {
+    document.vul_rechthoek(laag, Rechthoek{MARGE_LINKS, y - 20, RAND_RECHTS, y}, KLEUR_KOP);
+    const float basislijn = y - 13;
+    teken_tekst(document, laag, teksten::kolom_artikel, 9, 59, basislijn, vet, KLEUR_WIT);
+    teken_tekst(document, laag, teksten::kolom_titel, 9, 124, basislijn, vet, KLEUR_WIT);
+    teken_tekst(document, laag, teksten::kolom_status, 9, 324, basislijn, vet, KLEUR_WIT);
+    teken_tekst(document, laag, teksten::kolom_risico, 9, 394, basislijn, vet, KLEUR_WIT);
+    return y - 20;
+}
+
+void teken_voettekst(PdfDocument& document, Laag laag, const Lettertype& regulier, std::uint32_t paginanummer) {
+    document.trek_lijn(laag, MARGE_LINKS, 71, RAND_RECHTS, 71, KLEUR_GRIJS, 0.5f);
+    teken_tekst(document, laag, teksten::voettekst, 7, MARGE_LINKS, 61, regulier, KLEUR_GRIJS);
+    const std::string nummer = fmt::format(teksten::pagina, paginanummer);
+    teken_tekst(document, laag, nummer, 7, RAND_RECHTS - geschatte_breedte(nummer, 7), 61, regulier, KLEUR_GRIJS);
+}
+
+void teken_schrijflijn(PdfDocument& document, Laag laag, float x, float y, float breedte) {
+    document.zet_streeppatroon(laag, Streeppatroon{1, 2, 0});
+    document.trek_lijn(laag, x, y, x + breedte, y, KLEUR_GRIJS, 0.5f);
+    document.zet_streeppatroon(laag, std::nullopt);
+}
+
+void teken_sectiekop(PdfDocument& document, Laag laag, const Lettertype& vet, std::string_view tekst) {
+    teken_tekst(document, laag, tekst, 18, MARGE_LINKS, 768, vet, KLEUR_KOP);
+}
+
+}  // namespace report_generator

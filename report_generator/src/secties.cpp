@@ -1,0 +1,226 @@
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+
+#include "report_generator/secties.hpp"
+#include "teksten.hpp"
+#include "utf8.hpp"
+
+namespace report_generator {
+
+namespace {
+
+float gecentreerd(std::string_view tekst, float grootte) {
+    return (PAGINA_BREEDTE - geschatte_breedte(tekst, grootte)) * 0.5f;
+}
+
+bool heeft_inhoud(std::string_view tekst) {
+    bool inhoud = false;
+    utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view) {
+        inhoud = c == utf8::ongeldig || !u_isUWhiteSpace(static_cast<UChar32>(c));
+        return !inhoud;
+    });
+    return inhoud;
+}
+
+struct Blokkleuren {
+    Kleur achtergrond;
+    Kleur balk;
+};
+
+Blokkleuren blokkleuren(const RapportBevinding& b) {
+    if (b.risico == "hoog") return {KLEUR_HOOG_LICHT, KLEUR_HOOG};
+    if (b.risico == "midden") return {KLEUR_MIDDEN_LICHT, KLEUR_MIDDEN};
+    if (b.risico == "laag") return {KLEUR_LAAG_LICHT, KLEUR_LAAG};
+    if (b.status == "deels") return {KLEUR_MIDDEN_LICHT, KLEUR_MIDDEN};
+    return {KLEUR_LAAG_LICHT, KLEUR_LAAG};
+}
+
+Kleur statuskleur(std::string_view status) {
+    if (status == "goed") return KLEUR_LAAG;
+    if (status == "deels") return KLEUR_MIDDEN;
+    if (status == "verkeerd") return KLEUR_HOOG;
+    return KLEUR_TEKST;
+}
+
+Kleur risicokleur(std::string_view risico) {
+    if (risico == "hoog") return KLEUR_HOOG;
+    if (risico == "midden") return KLEUR_MIDDEN;
+    if (risico == "laag") return KLEUR_LAAG;
+    return KLEUR_TEKST;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ cover
+
+void teken_voorblad(Tekenstaat& s, const RapportModel& model, const LogoKandidaten& kandidaten) {
+    auto& doc = s.document;
+    doc.vul_rechthoek(s.laag, Rechthoek{0, 0, PAGINA_BREEDTE, PAGINA_HOOGTE}, KLEUR_VOORBLAD);
+    teken_tekst(doc, s.laag, teksten::productnaam, 20, gecentreerd(teksten::productnaam, 20), 746, s.fonts.vet,
+                KLEUR_WIT);
+    plaats_logo(doc, s.laag, kandidaten);
+    teken_tekst(doc, s.laag, teksten::scan_uitgevoerd_voor, 11, gecentreerd(teksten::scan_uitgevoerd_voor, 11), 290,
+                s.fonts.regulier, KLEUR_GRIJS);
+    teken_tekst(doc, s.laag, model.organisatie_naam, 16, gecentreerd(model.organisatie_naam, 16), 270, s.fonts.vet,
+                KLEUR_ACCENT);
+    teken_tekst(doc, s.laag, fmt::format(teksten::scan_id, model.scan_id), 7, MARGE_LINKS, 100, s.fonts.regulier,
+                KLEUR_GRIJS);
+    teken_tekst(doc, s.laag, fmt::format(teksten::datum, model.datum), 7, MARGE_LINKS, 86, s.fonts.regulier,
+                KLEUR_GRIJS);
+    teken_tekst(doc, s.laag, fmt::format(teksten::uitgevoerd_door, model.uitgevoerd_door), 7, MARGE_LINKS, 72,
+                s.fonts.regulier, KLEUR_GRIJS);
+}
+
+void teken_voorblad(Tekenstaat& staat, const RapportModel& model) {
+    teken_voorblad(staat, model, standaard_logo_kandidaten());
+}
+
+// ------------------------------------------------------------ summary
+
+void teken_samenvatting(Tekenstaat& s, const RapportModel& model) {
+    auto& doc = s.document;
+    teken_sectiekop(doc, s.laag, s.fonts.vet, teksten::samenvatting);
+    teken_tekst(doc, s.laag, fmt::format(teksten::conformiteit, model.conformiteit), 12, MARGE_LINKS, 742,
+                s.fonts.regulier, KLEUR_TEKST);
+    teken_tekst(doc, s.laag, fmt::format(teksten::hoog_risico, model.hoog), 11, MARGE_LINKS, 720, s.fonts.regulier,
+                KLEUR_HOOG);
+    teken_tekst(doc, s.laag, fmt::format(teksten::midden_risico, model.midden), 11, MARGE_LINKS, 704,
+                s.fonts.regulier, KLEUR_MIDDEN);
+    teken_tekst(doc, s.laag, fmt::format(teksten::laag_risico, model.laag), 11, MARGE_LINKS, 688, s.fonts.regulier,
+                KLEUR_LAAG);
+    teken_tekst(doc, s.laag, teksten::top_bevindingen, 14, MARGE_LINKS, 660, s.fonts.vet, KLEUR_KOP);
+    for (std::size_t i = 0; i < model.top_bevindingen.size(); ++i) {
+        const auto& b = model.top_bevindingen[i];
+        teken_tekst(doc, s.laag, fmt::format(teksten::top_regel, b.artikel, b.titel), 10, MARGE_LINKS,
+                    640.0f - 15.0f * static_cast<float>(i), s.fonts.vet, KLEUR_TEKST);
+    }
+    teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+}
+
+// ------------------------------------------------------------ findings table
+
+Detailregels detailregels(const RapportBevinding& bevinding) {
+    const bool e = heeft_inhoud(bevinding.toelichting);
+    const bool a = heeft_inhoud(bevinding.aanbeveling);
+    if (e && a) {
+        return Detailregels{{kap_af(std::string(teksten::label_bevinding) + bevinding.toelichting, 468),
+                             kap_af(std::string(teksten::label_aanbeveling) + bevinding.aanbeveling, 468)},
+                            36,
+                            11.5f};
+    }
+    const std::string tekst = !e && a ? std::string(teksten::label_aanbeveling) + bevinding.aanbeveling
+                                      : std::string(teksten::label_bevinding) + bevinding.toelichting;
+    if (utf8::aantal_tekens(tekst) < 81) return Detailregels{{tekst}, 18, 10};
+
+    // The last U+0020 among the first 81 characters; both labels end in one.
+    std::size_t splits = std::string::npos;
+    std::size_t teken = 0;
+    utf8::voor_elk_teken(tekst, [&, byte = std::size_t{0}](char32_t c, std::string_view bytes) mutable {
+        if (teken == 81) return false;
+        if (c == U' ') splits = byte;
+        byte += bytes.size();
+        ++teken;
+        return true;
+    });
+    return Detailregels{{tekst.substr(0, splits), tekst.substr(splits + 1)}, 28, 10};
+}
+
+void teken_bevindingen(Tekenstaat& s, const RapportModel& model) {
+    auto& doc = s.document;
+    teken_sectiekop(doc, s.laag, s.fonts.vet, teksten::bevindingen_per_artikel);
+    s.y = teken_tabelkop(doc, s.laag, s.fonts.vet, 746);
+    std::uint64_t k = 0;
+    for (const auto& b : model.alle_bevindingen) {
+        const bool goed = b.status == "goed";
+        std::optional<Detailregels> detail;
+        if (!goed) detail = detailregels(b);
+        const float h = 20 + (detail ? detail->blokhoogte : 0);
+        if (past_niet(s.y, h)) {
+            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+            s.laag = nieuwe_pagina(doc, s.paginanummer);
+            s.y = teken_tabelkop(doc, s.laag, s.fonts.vet, BOVENGRENS_VERVOLG);
+        }
+        doc.vul_rechthoek(s.laag, Rechthoek{MARGE_LINKS, s.y - 20, RAND_RECHTS, s.y},
+                          k % 2 == 0 ? KLEUR_WIT : KLEUR_RIJ_ONEVEN);
+        const float basislijn = s.y - 13;
+        teken_tekst(doc, s.laag, kap_af(b.artikel, 59), 8.5f, 59, basislijn, s.fonts.regulier, KLEUR_TEKST);
+        teken_tekst(doc, s.laag, kap_af(b.titel, 194), 8.5f, 124, basislijn, s.fonts.regulier, KLEUR_TEKST);
+        teken_tekst(doc, s.laag, hoofdletter(b.status), 8.5f, 324, basislijn, s.fonts.regulier, statuskleur(b.status));
+        teken_tekst(doc, s.laag, hoofdletter(b.risico), 8.5f, 394, basislijn, s.fonts.regulier, risicokleur(b.risico));
+        ++k;
+        if (!detail) {
+            s.y -= 20;
+            continue;
+        }
+        const float t = s.y - 20;
+        const float onder = t - detail->blokhoogte;
+        const Blokkleuren kleuren = blokkleuren(b);
+        doc.vul_rechthoek(s.laag, Rechthoek{MARGE_LINKS, onder, RAND_RECHTS, t}, kleuren.achtergrond);
+        doc.vul_rechthoek(s.laag, Rechthoek{MARGE_LINKS, onder, 59, t}, kleuren.balk);
+        float regel_y = t - 12;
+        for (const auto& regel : detail->regels) {
+            teken_tekst(doc, s.laag, regel, 8.5f, 65, regel_y, s.fonts.regulier, KLEUR_TEKST);
+            regel_y -= detail->regelhoogte;
+        }
+        s.y = onder;
+    }
+    teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+}
+
+// ------------------------------------------------------------ action list
+
+void teken_actielijst(Tekenstaat& s, const RapportModel& model) {
+    auto& doc = s.document;
+    teken_sectiekop(doc, s.laag, s.fonts.vet, teksten::actielijst);
+    s.y = 746;
+    for (const auto& regel : wrap_tekst(teksten::actielijst_inleiding, 483, 10)) {
+        teken_tekst(doc, s.laag, regel, 10, MARGE_LINKS, s.y, s.fonts.regulier, KLEUR_TEKST);
+        s.y -= 13;
+    }
+    s.y -= 12;
+
+    const float afgehandeld_breedte = geschatte_breedte(teksten::afgehandeld_op, 8);
+    const float naam_breedte = geschatte_breedte(teksten::naam, 8);
+    std::uint64_t nummer = 0;
+    for (const auto& b : model.actiepunten) {
+        ++nummer;
+        const auto advies = wrap_tekst(std::string(teksten::label_aanbeveling) + b.aanbeveling, 467, 9);
+        const float h = 12.0f * static_cast<float>(advies.size()) + 13 + 11 + 10;
+        if (past_niet(s.y, h)) {
+            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+            s.laag = nieuwe_pagina(doc, s.paginanummer);
+            s.y = BOVENGRENS_VERVOLG;
+        }
+        doc.omlijn_rechthoek(s.laag, Rechthoek{MARGE_LINKS, s.y - 1.5f, 66, s.y + 8.5f}, KLEUR_KOP, 0.75f);
+        teken_tekst(doc, s.laag, fmt::format(teksten::actie_titel, nummer, b.artikel, b.titel), 10, 78, s.y,
+                    s.fonts.vet, KLEUR_TEKST);
+        s.y -= 13;
+        // A block taller than a whole continuation page cannot stay in one
+        // piece; rather than run past the lower edge, its advice continues
+        // on the next page. Every other block is drawn whole.
+        const bool te_hoog = h > BOVENGRENS_VERVOLG - ONDERGRENS;
+        auto vervolg_als_nodig = [&](float nodig) {
+            if (!te_hoog || !past_niet(s.y, nodig)) return;
+            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+            s.laag = nieuwe_pagina(doc, s.paginanummer);
+            s.y = BOVENGRENS_VERVOLG;
+        };
+        for (const auto& regel : advies) {
+            vervolg_als_nodig(12);
+            teken_tekst(doc, s.laag, regel, 9, 72, s.y, s.fonts.regulier, KLEUR_TEKST);
+            s.y -= 12;
+        }
+        vervolg_als_nodig(21);
+        const float lijn1 = 72 + afgehandeld_breedte;
+        const float naam_x = lijn1 + 120 + 20;
+        teken_tekst(doc, s.laag, teksten::afgehandeld_op, 8, 72, s.y, s.fonts.regulier, KLEUR_GRIJS);
+        teken_schrijflijn(doc, s.laag, lijn1, s.y, 120);
+        teken_tekst(doc, s.laag, teksten::naam, 8, naam_x, s.y, s.fonts.regulier, KLEUR_GRIJS);
+        teken_schrijflijn(doc, s.laag, naam_x + naam_breedte, s.y, 140);
+        s.y -= 11;
+        s.y -= 10;
+    }
+    teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+}
+
+}  // namespace report_generator

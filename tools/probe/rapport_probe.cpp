@@ -1,0 +1,86 @@
+#include "rapport_probe.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <tuple>
+
+#include "json/record.hpp"
+#include "json/tekst.hpp"
+#include "report_generator/rapport.hpp"
+
+template <>
+struct zyl::json::RecordInfo<report_generator::RapportBevinding> {
+    using T = report_generator::RapportBevinding;
+    static constexpr std::string_view naam = "RapportBevinding";
+    static constexpr auto velden = std::tuple{
+        veld("artikel", &T::artikel),         veld("titel", &T::titel),
+        veld("status", &T::status),           veld("risico", &T::risico),
+        veld("toelichting", &T::toelichting), veld("aanbeveling", &T::aanbeveling),
+    };
+};
+
+template <>
+struct zyl::json::RecordInfo<report_generator::RapportInvoer> {
+    using T = report_generator::RapportInvoer;
+    static constexpr std::string_view naam = "RapportInvoer";
+    static constexpr auto velden = std::tuple{
+        veld("organisatie_naam", &T::organisatie_naam),
+        veld("scan_id", &T::scan_id),
+        veld("datum", &T::datum),
+        veld("uitgevoerd_door", &T::uitgevoerd_door),
+        veld("bevindingen", &T::bevindingen),
+        veld("conformiteit", &T::conformiteit),
+        veld("hoog", &T::hoog),
+        veld("midden", &T::midden),
+        veld("laag", &T::laag),
+    };
+};
+
+namespace zyl::probe {
+
+namespace {
+
+int ok(const std::string& s) {
+    std::printf("OK %s\n", s.c_str());
+    return 0;
+}
+
+int err(const std::string& s) {
+    std::printf("ERR %s\n", s.c_str());
+    return 0;
+}
+
+// Pages as the PDF's page tree counts them: every "/Type /Page" object that
+// is not the "/Pages" node.
+std::size_t tel_paginas(const std::vector<std::uint8_t>& pdf) {
+    const std::string_view tekst(reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    constexpr std::string_view sleutel = "/Type /Page";
+    std::size_t n = 0;
+    for (auto i = tekst.find(sleutel); i != std::string_view::npos; i = tekst.find(sleutel, i + 1)) {
+        const auto na = i + sleutel.size();
+        if (na < tekst.size() && tekst[na] == 's') continue;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+int rapport(const char* invoer_pad, const char* pdf_pad) {
+    auto tekst = zyl::json::lees_utf8_bestand(invoer_pad);
+    if (!tekst) return err(tekst.error());
+    auto invoer = zyl::json::lees_uit_tekst<report_generator::RapportInvoer>(*tekst);
+    if (!invoer) return err(invoer.error().tekst());
+    auto pdf = report_generator::genereer_rapport_pdf(*invoer);
+    if (!pdf) return err(pdf.error());
+
+    std::ofstream uit(pdf_pad, std::ios::binary | std::ios::trunc);
+    if (uit) uit.write(reinterpret_cast<const char*>(pdf->data()), static_cast<std::streamsize>(pdf->size()));
+    if (uit) uit.close();
+    if (!uit) return err(zyl::json::os_fout_tekst(errno));
+    return ok(std::to_string(tel_paginas(*pdf)));
+}
+
+}  // namespace zyl::probe
