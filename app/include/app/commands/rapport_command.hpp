@@ -1,0 +1,91 @@
+// The report command: the PDF report of the last completed scan, written to
+// the path the page chose, followed by one benchmark log line.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/shell.hpp"
+#include "app/state.hpp"
+#include "json/record.hpp"
+#include "report_generator/model.hpp"
+
+namespace zyl::app {
+
+struct RapportCommandInvoer {
+    std::string organisatie_naam;
+    std::string kvk_nummer;
+    std::string rapport_pad;
+    std::string scan_id;
+    std::string scan_modus;
+};
+
+// rule_id -> (toelichting, aanbeveling)
+using RegelToelichtingen = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+
+namespace rapport_teksten {
+inline constexpr std::string_view vergrendeling = "ZYL-RAPPORT-006: state vergrendeling mislukt";
+inline constexpr std::string_view geen_resultaten =
+    "ZYL-RAPPORT-007: geen scanresultaten beschikbaar, voer eerst een scan uit";
+inline constexpr std::string_view geen_score = "ZYL-RAPPORT-007: geen scorer-uitvoer beschikbaar, voer eerst een scan uit";
+inline constexpr std::string_view resource_map = "resource_dir niet beschikbaar: ";
+inline constexpr std::string_view ruleset_lezen = "ZYL-RAPPORT-008: ruleset lezen mislukt: ";
+inline constexpr std::string_view ruleset_parsen = "ZYL-RAPPORT-009: ruleset JSON parsen mislukt: ";
+inline constexpr std::string_view geen_regels = "ZYL-RAPPORT-009: ruleset JSON mist 'regels'-array";
+inline constexpr std::string_view pdf = "ZYL-RAPPORT-003: PDF-generatie mislukt: ";
+inline constexpr std::string_view map_aanmaken = "ZYL-RAPPORT-004: map aanmaken mislukt: ";
+inline constexpr std::string_view schrijven = "ZYL-RAPPORT-005: schrijven naar schijf mislukt: ";
+inline constexpr std::string_view benchmark = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
+inline constexpr std::string_view onbekende_gebruiker = "Onbekend";
+}  // namespace rapport_teksten
+
+// Decoders of the page's `invoer`: the object form and the array form.
+json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer(const nlohmann::json& waarde);
+json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer_lijst(const nlohmann::json& waarde);
+// Takes and decodes the argument `invoer` of a page call (either form).
+std::expected<RapportCommandInvoer, std::string> lees_rapport_argument(shell::PaginaAanroep& aanroep);
+
+// Explanation and advice per rule_id from the rule set's `regels` array; the
+// last element of a repeated rule_id wins.
+RegelToelichtingen bouw_regel_toelichtingen(const nlohmann::json& regels);
+
+report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResultaat resultaat,
+                                                    const RegelToelichtingen& toelichtingen);
+
+// "now" in UTC as RFC 3339 with "+00:00" and 3, 6 or 9 fraction digits.
+std::string datum(std::chrono::system_clock::time_point moment);
+
+// USER, else USERNAME (each when set and valid UTF-8), else "Onbekend".
+std::string uitgevoerd_door();
+
+// Where the benchmark line goes; tests point it elsewhere.
+struct RapportOmgeving {
+    std::filesystem::path benchmark_log;
+};
+RapportOmgeving standaard_rapport_omgeving();
+
+// The command: the written path as received, or an error text.
+std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandle& app, ScanSessie& sessie,
+                                                                 RapportCommandInvoer invoer,
+                                                                 const RapportOmgeving& omgeving =
+                                                                     standaard_rapport_omgeving());
+
+}  // namespace zyl::app
+
+template <>
+struct zyl::json::RecordInfo<zyl::app::RapportCommandInvoer> {
+    using T = zyl::app::RapportCommandInvoer;
+    static constexpr std::string_view naam = "RapportCommandInvoer";
+    static constexpr auto velden = std::tuple{
+        veld("organisatie_naam", &T::organisatie_naam), veld("kvk_nummer", &T::kvk_nummer),
+        veld("rapport_pad", &T::rapport_pad), veld("scan_id", &T::scan_id), veld("scan_modus", &T::scan_modus)};
+};

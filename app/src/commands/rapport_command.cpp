@@ -1,0 +1,189 @@
+#include "app/commands/rapport_command.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "app/commands/benchmark_log.hpp"
+#include "app/commands/scan_command.hpp"
+#include "json/lezer.hpp"
+#include "json/tekst.hpp"
+#include "report_generator/rapport.hpp"
+
+namespace zyl::app {
+
+namespace {
+
+constexpr std::string_view status_teksten[] = {"goed", "deels", "verkeerd"};
+constexpr std::string_view risico_teksten[] = {"laag", "midden", "hoog"};
+
+std::string tekst_of_leeg(const nlohmann::json& element, const char* sleutel) {
+    const auto it = element.find(sleutel);
+    if (it == element.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+// Creates the report's parent folder and every missing folder above it. On
+// this platform only "/" separates path components; "\" is an ordinary
+// character of a name.
+std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
+    const std::filesystem::path ouder = std::filesystem::path(pad).parent_path();
+    if (ouder.empty()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(ouder, ec);
+    if (ec) return std::unexpected(json::os_fout_tekst(ec.value()));
+    return {};
+}
+
+std::expected<void, std::string> schrijf_bestand(const std::string& pad, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(json::os_fout_tekst(errno));
+    std::size_t geschreven = 0;
+    while (geschreven < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return std::unexpected(json::os_fout_tekst(e));
+        }
+        geschreven += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::unexpected(json::os_fout_tekst(errno));
+    return {};
+}
+
+std::optional<std::string> omgevingstekst(const char* naam) {
+    const char* w = std::getenv(naam);
+    if (!w || !json::is_geldige_utf8(w)) return std::nullopt;
+    return std::string(w);
+}
+
+}  // namespace
+
+json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer(const nlohmann::json& waarde) {
+    return json::lees_uit_boom<RapportCommandInvoer>(waarde);
+}
+
+json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer_lijst(const nlohmann::json& waarde) {
+    return json::lees_uit_boom<RapportCommandInvoer>(waarde);
+}
+
+std::expected<RapportCommandInvoer, std::string> lees_rapport_argument(shell::PaginaAanroep& aanroep) {
+    return shell::neem_pagina_argument(aanroep, "invoer", [](const nlohmann::json& w) {
+        return w.is_array() ? lees_rapport_command_invoer_lijst(w) : lees_rapport_command_invoer(w);
+    });
+}
+
+RegelToelichtingen bouw_regel_toelichtingen(const nlohmann::json& regels) {
+    RegelToelichtingen kaart;
+    for (const auto& element : regels) {
+        if (!element.is_object()) continue;
+        const auto id = element.find("rule_id");
+        if (id == element.end() || !id->is_string()) continue;
+        kaart.insert_or_assign(id->get<std::string>(),
+                               std::pair{tekst_of_leeg(element, "toelichting"), tekst_of_leeg(element, "aanbeveling")});
+    }
+    return kaart;
+}
+
+report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResultaat r,
+                                                    const RegelToelichtingen& toelichtingen) {
+    report_generator::RapportBevinding b;
+    b.artikel = std::move(r.artikel);
+    b.titel = std::move(r.titel);
+    b.status = status_teksten[static_cast<std::size_t>(r.status)];
+    b.risico = risico_teksten[static_cast<std::size_t>(r.risico_niveau)];
+    if (const auto it = toelichtingen.find(r.rule_id); it != toelichtingen.end()) {
+        b.toelichting = it->second.first;
+        b.aanbeveling = it->second.second;
+    }
+    return b;
+}
+
+std::string datum(std::chrono::system_clock::time_point moment) {
+    const auto dag = std::chrono::floor<std::chrono::days>(moment);
+    const std::chrono::year_month_day ymd{dag};
+    const std::chrono::hh_mm_ss tijd{std::chrono::floor<std::chrono::nanoseconds>(moment - dag)};
+    const auto nanos = tijd.subseconds().count();
+    std::string breuk;
+    if (nanos != 0) {
+        if (nanos % 1'000'000 == 0)
+            breuk = fmt::format(".{:03}", nanos / 1'000'000);
+        else if (nanos % 1'000 == 0)
+            breuk = fmt::format(".{:06}", nanos / 1'000);
+        else
+            breuk = fmt::format(".{:09}", nanos);
+    }
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}+00:00", static_cast<int>(ymd.year()),
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tijd.hours().count(),
+                       tijd.minutes().count(), tijd.seconds().count(), breuk);
+}
+
+std::string uitgevoerd_door() {
+    if (auto u = omgevingstekst("USER")) return *u;
+    if (auto u = omgevingstekst("USERNAME")) return *u;
+    return std::string(rapport_teksten::onbekende_gebruiker);
+}
+
+RapportOmgeving standaard_rapport_omgeving() { return {benchmark_log_pad()}; }
+
+std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandle& app, ScanSessie& sessie,
+                                                                 RapportCommandInvoer invoer,
+                                                                 const RapportOmgeving& omgeving) {
+    using std::unexpected;
+    const Moment start = std::chrono::steady_clock::now();
+
+    auto resultaten = sessie.regel_resultaten.lees();
+    if (!resultaten) return unexpected(std::string(rapport_teksten::vergrendeling));
+    if (!*resultaten) return unexpected(std::string(rapport_teksten::geen_resultaten));
+    auto score = sessie.score_resultaat.lees();
+    if (!score) return unexpected(std::string(rapport_teksten::vergrendeling));
+    if (!*score) return unexpected(std::string(rapport_teksten::geen_score));
+
+    const auto map = app.resource_map();
+    if (!map) return unexpected(std::string(rapport_teksten::resource_map) + map.error());
+
+    RegelToelichtingen toelichtingen;
+    {
+        const auto tekst = json::lees_utf8_bestand(*map / scan_teksten::ruleset_bestand);
+        if (!tekst) return unexpected(std::string(rapport_teksten::ruleset_lezen) + tekst.error());
+        const auto boom = json::lees_waarde_uit_tekst(*tekst);
+        if (!boom) return unexpected(std::string(rapport_teksten::ruleset_parsen) + boom.error().tekst());
+        const auto regels = boom->is_object() ? boom->find("regels") : boom->end();
+        if (!boom->is_object() || regels == boom->end() || !regels->is_array())
+            return unexpected(std::string(rapport_teksten::geen_regels));
+        toelichtingen = bouw_regel_toelichtingen(*regels);
+    }
+
+    report_generator::RapportInvoer rapport;
+    for (auto& r : **resultaten) rapport.bevindingen.push_back(bouw_rapport_rij(std::move(r), toelichtingen));
+    rapport.organisatie_naam = invoer.organisatie_naam;
+    rapport.scan_id = invoer.scan_id;
+    rapport.datum = datum(std::chrono::system_clock::now());
+    rapport.uitgevoerd_door = uitgevoerd_door();
+    rapport.conformiteit = (*score)->compliance_percentage;
+    rapport.hoog = (*score)->hoog;
+    rapport.midden = (*score)->midden;
+    rapport.laag = (*score)->laag;
+
+    const auto pdf = report_generator::genereer_rapport_pdf(rapport);
+    if (!pdf) return unexpected(std::string(rapport_teksten::pdf) + pdf.error());
+
+    if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
+        return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
+    if (auto w = schrijf_bestand(invoer.rapport_pad, *pdf); !w)
+        return unexpected(std::string(rapport_teksten::schrijven) + w.error());
+
+    if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
+        const std::string regel = std::string(rapport_teksten::benchmark) + b.error() + "\n";
+        std::fwrite(regel.data(), 1, regel.size(), stderr);
+    }
+    return std::move(invoer.rapport_pad);
+}
+
+}  // namespace zyl::app

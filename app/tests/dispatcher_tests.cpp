@@ -1,0 +1,311 @@
+// The dispatcher driven as the page drives it, through the in-process shell:
+// the four commands, their refusals, and the report command's every error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+
+#include "app/lib.hpp"
+#include "app/shell/in_proces.hpp"
+#include "app/state.hpp"
+
+namespace {
+
+using namespace zyl::app;
+namespace fs = std::filesystem;
+
+const char* parameters =
+    R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+
+std::string ruleset(const std::string& extra_regel = "") {
+    std::string r =
+        R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)"
+        R"({"rule_id":"R1","artikel":"Art. 30 AVG","titel":"Register","check":"a == true","scan_modus":"triveld",)"
+        R"("risico_niveau":"hoog","boete_categorie":"categorie2","status_bij_falen":"verkeerd","gekoppeld_veld":"a",)"
+        R"("toelichting":"Er is geen register.","aanbeveling":"Leg een register aan."},)"
+        R"({"rule_id":"R2","artikel":"Art. 5 AVG","titel":"Bewaartermijn","check":"b == true","scan_modus":"triveld",)"
+        R"("risico_niveau":"midden","boete_categorie":"categorie1","status_bij_falen":"deels","gekoppeld_veld":"b"})";
+    return r + extra_regel + "]}";
+}
+
+class Dispatcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map_ = fs::temp_directory_path() / ("zyl-dispatcher-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(map_);
+        fs::create_directories(map_ / "resources");
+        schrijf(map_ / "resources" / "zyl_triveld_ruleset_v1_0_7.json", ruleset());
+        schrijf(map_ / "resources" / "zyl_triveld_ruleset_parameters_v1_3.json", parameters);
+        instellingen_.rapport.benchmark_log = map_ / "benchmark_testdata" / "benchmark_log.jsonl";
+        instellingen_.controleer_update = [] {
+            return std::expected<UpdateStatus, std::string>(UpdateStatus{"0.1.0", "0.2.0", true, false});
+        };
+        maak_shell(map_ / "resources");
+    }
+    void TearDown() override {
+        shell_.reset();
+        fs::remove_all(map_);
+    }
+
+    void maak_shell(std::optional<fs::path> resources) {
+        shell_.reset();
+        shell_ = std::make_unique<zyl::shell::InProcesShell>(
+            resources,
+            [this](const std::string& naam, const std::string& payload) {
+                std::lock_guard slot(m_);
+                events_.push_back(naam + " " + payload);
+            },
+            [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); });
+        sessie_ = std::make_shared<ScanSessie>();
+        shell_->state().registreer(sessie_);
+    }
+
+    static void schrijf(const fs::path& pad, const std::string& inhoud) { std::ofstream(pad, std::ios::binary) << inhoud; }
+
+    std::string roep(const std::string& commando, std::variant<nlohmann::json, zyl::shell::RuweBytes> args =
+                                                      nlohmann::json::object()) {
+        std::promise<std::string> belofte;
+        auto f = belofte.get_future();
+        shell_->roep_aan(commando, std::move(args),
+                         [&](bool gelukt, std::string json) { belofte.set_value((gelukt ? "OK " : "ERR ") + json); });
+        return f.get();
+    }
+
+    std::string scan(const nlohmann::json& contract = {{"a", true}, {"b", false}}) {
+        return roep("voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", contract}}}});
+    }
+
+    nlohmann::json rapport_invoer(const std::string& pad) {
+        return {{"invoer",
+                 {{"organisatie_naam", "Acme B.V."}, {"kvk_nummer", "12345678"}, {"rapport_pad", pad},
+                  {"scan_id", "s-1"}, {"scan_modus", "triveld"}}}};
+    }
+
+    std::vector<std::string> benchmark_regels() {
+        std::ifstream in(instellingen_.rapport.benchmark_log);
+        std::vector<std::string> uit;
+        for (std::string r; std::getline(in, r);) uit.push_back(r);
+        return uit;
+    }
+
+    fs::path map_;
+    DispatcherInstellingen instellingen_;
+    std::unique_ptr<zyl::shell::InProcesShell> shell_;
+    std::shared_ptr<ScanSessie> sessie_;
+    std::mutex m_;
+    std::vector<std::string> events_;
+};
+
+const std::string geslaagde_scan =
+    R"(OK {"scorer_uitvoer":{"compliance_percentage":50.0,"score_klasse":"Rood","hoog":0,"midden":1,"laag":0}})";
+
+TEST_F(Dispatcher, ScanAnswersWithTheScoreAfterItsProgressEvents) {
+    const std::string antwoord = scan();
+    std::lock_guard slot(m_);
+    EXPECT_EQ(events_, (std::vector<std::string>{R"(scan_voortgang {"verwerkt":1,"totaal":2})",
+                                                 R"(scan_voortgang {"verwerkt":2,"totaal":2})"}));
+    EXPECT_EQ(antwoord.substr(0, 3), "OK ");
+    EXPECT_NE(antwoord.find(R"("compliance_percentage":50.0,)"), std::string::npos);
+}
+
+TEST_F(Dispatcher, StopScanSetsTheFlagWhateverItsArgumentsAndOnlyByItsExactName) {
+    EXPECT_EQ(roep("stop_scan", nlohmann::json{{"invoer", 5}}), "OK null");
+    EXPECT_TRUE(sessie_->stop_gevraagd.load());
+    sessie_->stop_gevraagd = false;
+    EXPECT_EQ(roep("stop_scan", zyl::shell::RuweBytes{"x"}), "OK null");
+    EXPECT_TRUE(sessie_->stop_gevraagd.load());
+    sessie_->stop_gevraagd = false;
+    for (const char* naam : {"Stop_scan", "stop_scan ", "stop_sca", "stop", ""}) {
+        EXPECT_EQ(roep(naam), std::string("ERR \"command ") + naam + " not found\"");
+    }
+    EXPECT_FALSE(sessie_->stop_gevraagd.load());
+}
+
+TEST_F(Dispatcher, ARefusedScanLeavesThePreviousResults) {
+    ASSERT_EQ(scan().substr(0, 3), "OK ");
+    EXPECT_EQ(roep("voer_scan_uit_command", nlohmann::json{{"invoer", {{"contract", 1}}}}),
+              R"(ERR "invalid argument `invoer` for command `voer_scan_uit_command`: missing field `invoercontract`")");
+    EXPECT_EQ(roep("voer_scan_uit_command"),
+              R"(ERR "invalid argument `invoer` for command `voer_scan_uit_command`: command voer_scan_uit_command is missing the required key invoer")");
+    EXPECT_TRUE(sessie_->regel_resultaten.lees()->has_value());
+    EXPECT_TRUE(sessie_->score_resultaat.lees()->has_value());
+}
+
+TEST_F(Dispatcher, WithoutARegisteredSessionEveryCommandThatNeedsOneIsRefused) {
+    shell_ = std::make_unique<zyl::shell::InProcesShell>(
+        map_ / "resources", nullptr, [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); });
+    const std::string tekst = "no state object of type `ScanSessie` is registered for argument `sessie` of command ";
+    EXPECT_EQ(roep("stop_scan"), "ERR \"" + tekst + "`stop_scan`\"");
+    EXPECT_EQ(scan(), "ERR \"" + tekst + "`voer_scan_uit_command`\"");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer("x.pdf")), "ERR \"" + tekst + "`genereer_rapport_command`\"");
+}
+
+TEST_F(Dispatcher, UpdateCheckIgnoresItsArguments) {
+    EXPECT_EQ(roep("controleer_update", nlohmann::json{{"invoer", 1}}),
+              R"(OK {"huidige_versie":"0.1.0","beschikbare_versie":"0.2.0","update_beschikbaar":true,"verplicht":false})");
+    instellingen_.controleer_update = [] {
+        return std::expected<UpdateStatus, std::string>(std::unexpected(std::string("ZYL-UPDATE-003: weg")));
+    };
+    EXPECT_EQ(roep("controleer_update"), R"(ERR "ZYL-UPDATE-003: weg")");
+}
+
+TEST_F(Dispatcher, AReportAfterAScanIsWrittenWithItsFoldersAndOneBenchmarkLine) {
+    ASSERT_EQ(scan(nlohmann::json{{"a", true},
+                                  {"b", false},
+                                  {"dataopslag", {1, 2}},
+                                  {"scan_configuratie", {{"scan_modus", "triveld"}}}}),
+              geslaagde_scan);
+    const std::string pad = (map_ / "rapporten" / "2026" / "rapport.pdf").string();
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), "OK \"" + pad + "\"");
+    std::ifstream pdf(pad, std::ios::binary);
+    std::string kop(5, '\0');
+    pdf.read(kop.data(), 5);
+    EXPECT_EQ(kop, "%PDF-");
+    const auto regels = benchmark_regels();
+    ASSERT_EQ(regels.size(), 1u);
+    const auto regel = nlohmann::json::parse(regels[0]);
+    EXPECT_EQ(regel.size(), 9u);
+    EXPECT_EQ(regel["aantal_dataopslag_items"], 2);
+    EXPECT_EQ(regel["scan_modus"], "triveld");
+    EXPECT_EQ(regels[0].rfind(R"({"aantal_dataopslag_items":2,"aantal_documenten":0,"fase_pdf_generatie_ms":)", 0), 0u);
+
+    // The same scan reported again replaces the file and adds a second line.
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), "OK \"" + pad + "\"");
+    EXPECT_EQ(benchmark_regels().size(), 2u);
+}
+
+TEST_F(Dispatcher, ReportArgumentsInBothFormsAndTheirRefusals) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const std::string pad = (map_ / "r.pdf").string();
+    EXPECT_EQ(roep("genereer_rapport_command",
+                   nlohmann::json{{"invoer", {"Acme", "1", pad, "s", "triveld"}}}),
+              "OK \"" + pad + "\"");
+    const std::string voor = R"(ERR "invalid argument `invoer` for command `genereer_rapport_command`: )";
+    EXPECT_EQ(roep("genereer_rapport_command", nlohmann::json{{"invoer", {"Acme", "1", pad, "s"}}}),
+              voor + R"(invalid length 4, expected struct RapportCommandInvoer with 5 elements")");
+    EXPECT_EQ(roep("genereer_rapport_command", nlohmann::json{{"invoer", {"A", "1", pad, "s", "t", "u"}}}),
+              voor + R"(invalid length 6, expected fewer elements in array")");
+    auto invoer = rapport_invoer((map_ / "niet.pdf").string());
+    invoer["invoer"]["kvk_nummer"] = 12345678;
+    EXPECT_EQ(roep("genereer_rapport_command", invoer),
+              voor + R"(invalid type: integer `12345678`, expected a string")");
+    invoer["invoer"].erase("kvk_nummer");
+    EXPECT_EQ(roep("genereer_rapport_command", invoer), voor + R"(missing field `kvk_nummer`")");
+    EXPECT_FALSE(fs::exists(map_ / "niet.pdf"));
+}
+
+TEST_F(Dispatcher, ReportErrorsInTheOrderTheyAreTested) {
+    const std::string pad = (map_ / "r.pdf").string();
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)),
+              R"(ERR "ZYL-RAPPORT-007: geen scanresultaten beschikbaar, voer eerst een scan uit")");
+    ASSERT_EQ(scan(), geslaagde_scan);
+
+    // Rule-set problems at report time.
+    const fs::path rs = map_ / "resources" / "zyl_triveld_ruleset_v1_0_7.json";
+    const std::pair<std::string, std::string> ruleset_fouten[] = {
+        {"[]", R"(ERR "ZYL-RAPPORT-009: ruleset JSON mist 'regels'-array")"},
+        {R"({"regels":{}})", R"(ERR "ZYL-RAPPORT-009: ruleset JSON mist 'regels'-array")"},
+        {R"({"regels":[]} x)", R"(ERR "ZYL-RAPPORT-009: ruleset JSON parsen mislukt: trailing characters at line 1 column 15")"},
+    };
+    for (const auto& [inhoud, verwacht] : ruleset_fouten) {
+        schrijf(rs, inhoud);
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), verwacht);
+    }
+    fs::remove(rs);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)),
+              R"~(ERR "ZYL-RAPPORT-008: ruleset lezen mislukt: No such file or directory (os error 2)")~");
+    schrijf(rs, R"({"regels":[]})");  // every finding gets empty texts, and the report is written
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), "OK \"" + pad + "\"");
+
+    // Report paths.
+    schrijf(map_ / "bestand", "x");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "bestand" / "sub" / "r.pdf").string())),
+              R"~(ERR "ZYL-RAPPORT-004: map aanmaken mislukt: Not a directory (os error 20)")~");
+    fs::create_directories(map_ / "een_map");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "een_map").string())),
+              R"~(ERR "ZYL-RAPPORT-005: schrijven naar schijf mislukt: Is a directory (os error 21)")~");
+
+    // Poisoned and empty slots.
+    EXPECT_THROW(sessie_->score_resultaat.bewerk([](auto&, bool) { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), R"(ERR "ZYL-RAPPORT-006: state vergrendeling mislukt")");
+    auto sessie = std::make_shared<ScanSessie>();
+    sessie->regel_resultaten.vervang({});
+    shell_->state().registreer(sessie);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)),
+              R"(ERR "ZYL-RAPPORT-007: geen scorer-uitvoer beschikbaar, voer eerst een scan uit")");
+    EXPECT_THROW(sessie->regel_resultaten.bewerk([](auto&, bool) { throw std::runtime_error("x"); }), std::runtime_error);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), R"(ERR "ZYL-RAPPORT-006: state vergrendeling mislukt")");
+}
+
+TEST_F(Dispatcher, AMissingResourceFolderFailsScanAndReport) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    auto oude = sessie_;
+    maak_shell(std::nullopt);
+    shell_->state().registreer(oude);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string())),
+              R"(ERR "resource_dir niet beschikbaar: resource folder not available")");
+    EXPECT_EQ(scan(), R"(ERR "resource_dir niet beschikbaar: resource folder not available")");
+}
+
+TEST_F(Dispatcher, ABenchmarkLogThatCannotBeWrittenDoesNotFailTheReport) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    schrijf(map_ / "blokkade", "x");
+    instellingen_.rapport.benchmark_log = map_ / "blokkade" / "benchmark_log.jsonl";
+    const std::string pad = (map_ / "r.pdf").string();
+    ::testing::internal::CaptureStderr();
+    const std::string antwoord = roep("genereer_rapport_command", rapport_invoer(pad));
+    const std::string fout = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(antwoord, "OK \"" + pad + "\"");
+    EXPECT_NE(fout.find("ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: Not a directory (os error 20)\n"),
+              std::string::npos);
+}
+
+TEST(RapportCommand, HelpersForDateUserAndFindings) {
+    using namespace std::chrono;
+    const auto t = sys_days{March / 5 / 2026} + 14h + 7min + 9s;
+    EXPECT_EQ(datum(t), "2026-03-05T14:07:09+00:00");
+    EXPECT_EQ(datum(t + 250ms), "2026-03-05T14:07:09.250+00:00");
+    EXPECT_EQ(datum(t + 123456700ns), "2026-03-05T14:07:09.123456700+00:00");
+    EXPECT_EQ(datum(t + 5us), "2026-03-05T14:07:09.000005+00:00");
+
+    const auto toelichtingen = bouw_regel_toelichtingen(nlohmann::json::parse(
+        R"([{"rule_id":"R1","toelichting":"oud"},{"rule_id":"R1","toelichting":"nieuw","aanbeveling":7},)"
+        R"({"rule_id":5,"toelichting":"x"},"los",{"rule_id":"R2","aanbeveling":"doe iets"}])"));
+    EXPECT_EQ(toelichtingen.size(), 2u);
+    const auto b = bouw_rapport_rij({"Titel", "R1", "Art. 5", scan_engine_tv::RegelStatus::Deels,
+                                     scan_engine_tv::RisicoNiveau::Hoog},
+                                    toelichtingen);
+    EXPECT_EQ(b, (report_generator::RapportBevinding{"Art. 5", "Titel", "deels", "hoog", "nieuw", ""}));
+    const auto onbekend = bouw_rapport_rij({"T", "r1", "A", scan_engine_tv::RegelStatus::Goed,
+                                            scan_engine_tv::RisicoNiveau::Laag},
+                                           toelichtingen);
+    EXPECT_EQ(onbekend.toelichting, "");
+    EXPECT_EQ(onbekend.status, "goed");
+    EXPECT_EQ(onbekend.risico, "laag");
+}
+
+TEST(RapportCommand, TheUserComesFromUserThenUsername) {
+    struct Omgeving {
+        const char* user;
+        const char* username;
+        const char* verwacht;
+    };
+    const char* oud_user = std::getenv("USER");
+    const char* oud_username = std::getenv("USERNAME");
+    const std::string bewaar_user = oud_user ? oud_user : "";
+    const std::string bewaar_username = oud_username ? oud_username : "";
+    for (const Omgeving& o : {Omgeving{"anna", "bert", "anna"}, Omgeving{nullptr, "bert", "bert"},
+                              Omgeving{nullptr, nullptr, "Onbekend"}, Omgeving{"", "bert", ""},
+                              Omgeving{"\xff", "bert", "bert"}}) {
+        o.user ? ::setenv("USER", o.user, 1) : ::unsetenv("USER");
+        o.username ? ::setenv("USERNAME", o.username, 1) : ::unsetenv("USERNAME");
+        EXPECT_EQ(uitgevoerd_door(), o.verwacht);
+    }
+    oud_user ? ::setenv("USER", bewaar_user.c_str(), 1) : ::unsetenv("USER");
+    oud_username ? ::setenv("USERNAME", bewaar_username.c_str(), 1) : ::unsetenv("USERNAME");
+}
+
+}  // namespace
