@@ -239,6 +239,27 @@ TEST(VoerScanUit, LoadsTheRuleSetFirstThenTheParameters) {
     EXPECT_EQ(zonder->regel_resultaten.at(0).status, RegelStatus::Goed);
 }
 
+TEST(VoerScanUit, StandardErrorThatNobodyReadsDoesNotMatter) {
+    const Omgeving o(std::vector<RegelSpec>{{.id = "1"}});
+    int pijp[2];
+    ASSERT_EQ(::pipe(pijp), 0);
+    ::close(pijp[0]);
+    const int oud = ::dup(STDERR_FILENO);
+    ::dup2(pijp[1], STDERR_FILENO);
+    ::close(pijp[1]);
+    const auto met_gebroken_pijp =
+        scan_engine_tv::voer_scan_uit({o.ruleset, o.parameters, json{{"a", true}}, {}, {}, ScanModus::Triveld});
+    ::close(STDERR_FILENO);  // and no standard error at all
+    const auto zonder_stderr =
+        scan_engine_tv::voer_scan_uit({o.ruleset, o.parameters, json{{"a", true}}, {}, {}, ScanModus::Triveld});
+    ::dup2(oud, STDERR_FILENO);
+    ::close(oud);
+    ASSERT_TRUE(met_gebroken_pijp);
+    EXPECT_EQ(met_gebroken_pijp->regel_resultaten.size(), 1u);
+    ASSERT_TRUE(zonder_stderr);
+    EXPECT_EQ(zonder_stderr->regel_resultaten.size(), 1u);
+}
+
 TEST(VoerScanUit, ContractThatIsNotAnObject) {
     const Omgeving o({{.id = "veld", .check = "a == null"}, {.id = "doc", .document_type = "dpia"}});
     const Verloop run = o.draai(ScanModus::Triveld, json(nullptr));
