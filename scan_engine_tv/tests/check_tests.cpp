@@ -191,6 +191,12 @@ TEST(EvalueerCheck, DateWindowCountsCalendarMonthsBackFromNow) {
     }
 }
 
+TEST(EvalueerCheck, DateWindowUsesTheSystemClockByDefault) {
+    const json c = {{"a", true}, {"ver", "9999-12-31T00:00:00Z"}, {"oud", "1970-01-01T00:00:00Z"}};
+    EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check("a == true AND ver binnen 0 maanden", c, 12)), "true");
+    EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check("a == true AND oud binnen 1 maanden", c, 12)), "false");
+}
+
 TEST(EvalueerCheck, SeparateFormsAndLookupsStandAlone) {
     const json contract = lees(contract_tekst);
     EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_gelijk("a != true", contract)), "ERR OngekendeSyntax(a != true)");

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,6 +259,15 @@ TEST(VoerScanUit, StandardErrorThatNobodyReadsDoesNotMatter) {
     EXPECT_EQ(met_gebroken_pijp->regel_resultaten.size(), 1u);
     ASSERT_TRUE(zonder_stderr);
     EXPECT_EQ(zonder_stderr->regel_resultaten.size(), 1u);
+}
+
+TEST(VoerScanUit, NothingThrowsOut) {
+    const Omgeving o(std::vector<RegelSpec>{{.id = "1"}, {.id = "2"}});
+    const auto r = scan_engine_tv::voer_scan_uit({o.ruleset, o.parameters, json{{"a", true}},
+                                                  [](std::uint64_t, std::uint64_t) { throw std::runtime_error("kapot"); },
+                                                  {}, ScanModus::Triveld});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), ScanFout::ruleset_laadfout("Scan afgebroken: kapot"));
 }
 
 TEST(VoerScanUit, ContractThatIsNotAnObject) {
