@@ -8,10 +8,8 @@
 
 #include "json/record.hpp"
 #include "scan_engine_tv/ruleset.hpp"
+#include "test_hulp.hpp"
 
-namespace scan_engine_tv {
-void PrintTo(const ScanFout& f, std::ostream* os) { *os << f.naam() << "(\"" << f.bericht << "\")"; }
-}  // namespace scan_engine_tv
 
 namespace {
 
