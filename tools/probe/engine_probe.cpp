@@ -5,6 +5,7 @@
 //   date FILE                                FILE holds one JSON string: the instant in UTC
 //   scan RULESET PARAMS CONTRACT MODE        a whole run (MODE Triveld or TriveldMetDocumentcontrole)
 //   f64 TEXT                                 JSON text, rounded to 0 and to 3 decimals
+#include "app/commands/scan_command.hpp"
 #include "engine_probe.hpp"
 
 #include <cerrno>
@@ -54,11 +55,7 @@ int err(const std::string& s) {
     return 0;
 }
 
-std::string debug_vorm(const ScanFout& f) {
-    std::string uit(f.naam());
-    if (f.heeft_bericht()) uit += "(" + zyl::json::debug_tekst(f.bericht) + ")";
-    return uit;
-}
+std::string debug_vorm(const ScanFout& f) { return zyl::app::beschrijf_scanfout(f); }
 
 std::expected<json, std::string> lees_json_bestand(const char* pad) {
     auto tekst = zyl::json::lees_utf8_bestand(pad);

@@ -5,6 +5,7 @@
 //   zyl-probe value FILE     the untyped value tree, written back compactly
 //   zyl-probe laad FILE      the loader: the number of rules, or the error
 //   zyl-probe rapport INPUT_FILE OUT_PDF   the PDF report of a report record
+// and the subcommands of engine_probe, update_probe and app_probe.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,11 +18,13 @@
 #include "engine_probe.hpp"
 #include "update_probe.hpp"
 #include "rapport_probe.hpp"
+#include "app_probe.hpp"
+#include "app/commands/scan_command.hpp"
 
 namespace {
 
 int gebruik() {
-    std::fputs("usage: zyl-probe ruleset|value|laad FILE\n", stderr);
+    std::fputs("usage: zyl-probe ruleset|value|laad|scan-invoer|rapport-invoer|debug FILE, calls RESOURCE_DIR, rapport INPUT OUT_PDF, or the engine and update subcommands\n", stderr);
     return 2;
 }
 
@@ -35,25 +38,20 @@ int err(const std::string& s) {
     return 0;
 }
 
-std::string debug_vorm(const scan_engine_tv::ScanFout& f) {
-    std::string uit(f.naam());
-    if (f.heeft_bericht()) uit += "(" + zyl::json::debug_tekst(f.bericht) + ")";
-    return uit;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
     if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
     if (argc == 4 && std::string_view(argv[1]) == "rapport") return zyl::probe::rapport(argv[2], argv[3]);
+    if (const auto code = zyl::probe::app_opdracht(argc, argv)) return *code;
     if (argc != 3) return gebruik();
     const std::string_view opdracht = argv[1];
     const char* pad = argv[2];
 
     if (opdracht == "laad") {
         auto r = scan_engine_tv::laad_ruleset(pad);
-        if (!r) return err(debug_vorm(r.error()));
+        if (!r) return err(zyl::app::beschrijf_scanfout(r.error()));
         return ok(std::to_string(r->regels.size()));
     }
 
