@@ -649,64 +649,42 @@ Resultaat<bool> TekstLezer::lees_bool() {
     return std::unexpected(met_positie(ongeldig_type_hier("a boolean")));
 }
 
-Resultaat<std::uint32_t> TekstLezer::lees_u32() {
+Resultaat<Getal> TekstLezer::lees_getal_veld(std::string_view verwacht) {
     const auto b = sla_witruimte_over();
     if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
-    Getal g;
     if (*b == '-') {
         neem();
-        g = ZYL_PROBEER(lees_getal(false));
-    } else if (*b >= '0' && *b <= '9') {
-        g = ZYL_PROBEER(lees_getal(true));
-    } else {
-        return std::unexpected(met_positie(ongeldig_type_hier("u32")));
+        return lees_getal(false);
     }
+    if (*b >= '0' && *b <= '9') return lees_getal(true);
+    return std::unexpected(met_positie(ongeldig_type_hier(verwacht)));
+}
+
+Resultaat<std::uint64_t> TekstLezer::lees_unsigned(std::string_view verwacht, std::uint64_t max) {
+    const Getal g = ZYL_PROBEER(lees_getal_veld(verwacht));
     switch (g.soort) {
         case Getal::Soort::Unsigned:
-            if (g.u <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(g.u);
-            return std::unexpected(met_positie(ongeldige_waarde(gevonden_unsigned(g.u), "u32")));
+            if (g.u <= max) return g.u;
+            return std::unexpected(met_positie(ongeldige_waarde(gevonden_unsigned(g.u), verwacht)));
         case Getal::Soort::Signed:
-            return std::unexpected(met_positie(ongeldige_waarde(gevonden_signed(g.i), "u32")));
+            return std::unexpected(met_positie(ongeldige_waarde(gevonden_signed(g.i), verwacht)));
         case Getal::Soort::Float:
-            return std::unexpected(met_positie(ongeldig_type(gevonden_float(g.f), "u32")));
+            return std::unexpected(met_positie(ongeldig_type(gevonden_float(g.f), verwacht)));
     }
     return std::unexpected(Fout{});
+}
+
+Resultaat<std::uint32_t> TekstLezer::lees_u32() {
+    const std::uint64_t u = ZYL_PROBEER(lees_unsigned("u32", std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(u);
 }
 
 Resultaat<std::uint64_t> TekstLezer::lees_u64() {
-    const auto b = sla_witruimte_over();
-    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
-    Getal g;
-    if (*b == '-') {
-        neem();
-        g = ZYL_PROBEER(lees_getal(false));
-    } else if (*b >= '0' && *b <= '9') {
-        g = ZYL_PROBEER(lees_getal(true));
-    } else {
-        return std::unexpected(met_positie(ongeldig_type_hier("u64")));
-    }
-    switch (g.soort) {
-        case Getal::Soort::Unsigned: return g.u;
-        case Getal::Soort::Signed:
-            return std::unexpected(met_positie(ongeldige_waarde(gevonden_signed(g.i), "u64")));
-        case Getal::Soort::Float:
-            return std::unexpected(met_positie(ongeldig_type(gevonden_float(g.f), "u64")));
-    }
-    return std::unexpected(Fout{});
+    return lees_unsigned("u64", std::numeric_limits<std::uint64_t>::max());
 }
 
 Resultaat<double> TekstLezer::lees_f64() {
-    const auto b = sla_witruimte_over();
-    if (!b) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
-    Getal g;
-    if (*b == '-') {
-        neem();
-        g = ZYL_PROBEER(lees_getal(false));
-    } else if (*b >= '0' && *b <= '9') {
-        g = ZYL_PROBEER(lees_getal(true));
-    } else {
-        return std::unexpected(met_positie(ongeldig_type_hier("f64")));
-    }
+    const Getal g = ZYL_PROBEER(lees_getal_veld("f64"));
     switch (g.soort) {
         case Getal::Soort::Unsigned: return static_cast<double>(g.u);
         case Getal::Soort::Signed: return static_cast<double>(g.i);

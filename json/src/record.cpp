@@ -21,36 +21,35 @@ std::string gevonden_in_boom(const nlohmann::json& waarde) {
     }
 }
 
-Resultaat<std::uint32_t> u32_uit_boom(const nlohmann::json& v) {
-    constexpr auto max = std::numeric_limits<std::uint32_t>::max();
+namespace {
+
+// A number of the tree for an unsigned field of at most `max`.
+Resultaat<std::uint64_t> unsigned_uit_boom(const nlohmann::json& v, std::string_view verwacht, std::uint64_t max) {
     switch (v.type()) {
         case nlohmann::json::value_t::number_unsigned: {
             const auto u = v.get<std::uint64_t>();
-            if (u <= max) return static_cast<std::uint32_t>(u);
-            return std::unexpected(ongeldige_waarde(gevonden_unsigned(u), "u32"));
+            if (u <= max) return u;
+            return std::unexpected(ongeldige_waarde(gevonden_unsigned(u), verwacht));
         }
         case nlohmann::json::value_t::number_integer: {
             const auto i = v.get<std::int64_t>();
-            if (i >= 0 && static_cast<std::uint64_t>(i) <= max) return static_cast<std::uint32_t>(i);
-            if (i >= 0) return std::unexpected(ongeldige_waarde(gevonden_unsigned(static_cast<std::uint64_t>(i)), "u32"));
-            return std::unexpected(ongeldige_waarde(gevonden_signed(i), "u32"));
+            if (i < 0) return std::unexpected(ongeldige_waarde(gevonden_signed(i), verwacht));
+            return unsigned_uit_boom(nlohmann::json(static_cast<std::uint64_t>(i)), verwacht, max);
         }
         default:
-            return std::unexpected(ongeldig_type(gevonden_in_boom(v), "u32"));
+            return std::unexpected(ongeldig_type(gevonden_in_boom(v), verwacht));
     }
 }
 
+}  // namespace
+
+Resultaat<std::uint32_t> u32_uit_boom(const nlohmann::json& v) {
+    const std::uint64_t u = ZYL_PROBEER(unsigned_uit_boom(v, "u32", std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(u);
+}
+
 Resultaat<std::uint64_t> u64_uit_boom(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::number_unsigned: return v.get<std::uint64_t>();
-        case nlohmann::json::value_t::number_integer: {
-            const auto i = v.get<std::int64_t>();
-            if (i >= 0) return static_cast<std::uint64_t>(i);
-            return std::unexpected(ongeldige_waarde(gevonden_signed(i), "u64"));
-        }
-        default:
-            return std::unexpected(ongeldig_type(gevonden_in_boom(v), "u64"));
-    }
+    return unsigned_uit_boom(v, "u64", std::numeric_limits<std::uint64_t>::max());
 }
 
 Resultaat<double> f64_uit_boom(const nlohmann::json& v) {

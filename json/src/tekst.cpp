@@ -134,6 +134,26 @@ std::expected<std::string, std::string> lees_utf8_bestand(const std::filesystem:
     return inhoud;
 }
 
+std::expected<void, std::string> schrijf_bestand(const std::filesystem::path& pad, std::string_view bytes,
+                                                 Schrijfwijze wijze) {
+    const int vlaggen = O_WRONLY | O_CREAT | O_CLOEXEC | (wijze == Schrijfwijze::Toevoegen ? O_APPEND : O_TRUNC);
+    const int fd = ::open(pad.c_str(), vlaggen, 0666);
+    if (fd < 0) return std::unexpected(os_fout_tekst(errno));
+    std::size_t geschreven = 0;
+    while (geschreven < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return std::unexpected(os_fout_tekst(e));
+        }
+        geschreven += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::unexpected(os_fout_tekst(errno));
+    return {};
+}
+
 std::string debug_tekst(std::string_view tekst) {
     std::string uit = "\"";
     std::size_t i = 0;

@@ -1,3 +1,4 @@
+#include "uitvoer.hpp"
 #include "app_probe.hpp"
 
 #include <condition_variable>
@@ -20,11 +21,6 @@
 namespace zyl::probe {
 
 namespace {
-
-int regel(std::string_view soort, const std::string& tekst) {
-    std::printf("%.*s %s\n", static_cast<int>(soort.size()), soort.data(), tekst.c_str());
-    return 0;
-}
 
 // Prints the events and answers of the calls in the order they happen, and
 // waits for every pending call when asked to.

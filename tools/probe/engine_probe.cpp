@@ -5,6 +5,7 @@
 //   date FILE                                FILE holds one JSON string: the instant in UTC
 //   scan RULESET PARAMS CONTRACT MODE        a whole run (MODE Triveld or TriveldMetDocumentcontrole)
 //   f64 TEXT                                 JSON text, rounded to 0 and to 3 decimals
+#include "uitvoer.hpp"
 #include "app/commands/scan_command.hpp"
 #include "engine_probe.hpp"
 
@@ -45,15 +46,8 @@ int gebruik() {
     return 2;
 }
 
-int ok(const std::string& s) {
-    std::printf("OK %s\n", s.c_str());
-    return 0;
-}
-
-int err(const std::string& s) {
-    std::printf("ERR %s\n", s.c_str());
-    return 0;
-}
+using zyl::probe::ok;
+using zyl::probe::err;
 
 std::string debug_vorm(const ScanFout& f) { return zyl::app::beschrijf_scanfout(f); }
 

@@ -6,6 +6,7 @@
 //   zyl-probe laad FILE      the loader: the number of rules, or the error
 //   zyl-probe rapport INPUT_FILE OUT_PDF   the PDF report of a report record
 // and the subcommands of engine_probe, update_probe and app_probe.
+#include "uitvoer.hpp"
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,15 +29,8 @@ int gebruik() {
     return 2;
 }
 
-int ok(const std::string& s) {
-    std::printf("OK %s\n", s.c_str());
-    return 0;
-}
-
-int err(const std::string& s) {
-    std::printf("ERR %s\n", s.c_str());
-    return 0;
-}
+using zyl::probe::ok;
+using zyl::probe::err;
 
 }  // namespace
 

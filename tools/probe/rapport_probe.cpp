@@ -1,3 +1,4 @@
+#include "uitvoer.hpp"
 #include "rapport_probe.hpp"
 
 #include <cerrno>
@@ -42,15 +43,8 @@ namespace zyl::probe {
 
 namespace {
 
-int ok(const std::string& s) {
-    std::printf("OK %s\n", s.c_str());
-    return 0;
-}
-
-int err(const std::string& s) {
-    std::printf("ERR %s\n", s.c_str());
-    return 0;
-}
+using zyl::probe::ok;
+using zyl::probe::err;
 
 // Pages as the PDF's page tree counts them: every "/Type /Page" object that
 // is not the "/Pages" node.

@@ -1,3 +1,4 @@
+#include "uitvoer.hpp"
 #include "update_probe.hpp"
 
 #include <charconv>
@@ -13,11 +14,6 @@
 namespace zyl::probe {
 
 namespace {
-
-int regel(std::string_view soort, const std::string& tekst) {
-    std::printf("%.*s %s\n", static_cast<int>(soort.size()), soort.data(), tekst.c_str());
-    return 0;
-}
 
 int gebruik() {
     std::fputs("usage: zyl-probe manifest FILE | zyl-probe update URL CA_FILE KEY_HEX SECONDS\n", stderr);

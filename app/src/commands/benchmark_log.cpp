@@ -1,9 +1,6 @@
 #include "app/commands/benchmark_log.hpp"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -94,21 +91,7 @@ std::expected<void, std::string> schrijf_benchmarkregel(ScanSessie& sessie, Mome
     std::error_code genegeerd;
     std::filesystem::create_directories(log_pad.parent_path(), genegeerd);
 
-    const int fd = ::open(log_pad.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(json::os_fout_tekst(errno));
-    std::size_t geschreven = 0;
-    while (geschreven < regel.size()) {
-        const ssize_t n = ::write(fd, regel.data() + geschreven, regel.size() - geschreven);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return std::unexpected(json::os_fout_tekst(e));
-        }
-        geschreven += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::unexpected(json::os_fout_tekst(errno));
-    return {};
+    return json::schrijf_bestand(log_pad, regel, json::Schrijfwijze::Toevoegen);
 }
 
 }  // namespace zyl::app

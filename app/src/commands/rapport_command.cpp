@@ -1,10 +1,7 @@
 #include "app/commands/rapport_command.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -36,24 +33,6 @@ std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
     std::error_code ec;
     std::filesystem::create_directories(ouder, ec);
     if (ec) return std::unexpected(json::os_fout_tekst(ec.value()));
-    return {};
-}
-
-std::expected<void, std::string> schrijf_bestand(const std::string& pad, const std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(json::os_fout_tekst(errno));
-    std::size_t geschreven = 0;
-    while (geschreven < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return std::unexpected(json::os_fout_tekst(e));
-        }
-        geschreven += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::unexpected(json::os_fout_tekst(errno));
     return {};
 }
 
@@ -176,7 +155,8 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
 
     if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
         return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
-    if (auto w = schrijf_bestand(invoer.rapport_pad, *pdf); !w)
+    const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+    if (auto w = json::schrijf_bestand(invoer.rapport_pad, bytes, json::Schrijfwijze::Vervangen); !w)
         return unexpected(std::string(rapport_teksten::schrijven) + w.error());
 
     if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {

@@ -116,6 +116,10 @@ private:
     // the container closes here, else the byte that starts the next one.
     Resultaat<std::optional<unsigned char>> naar_volgend_lid(bool& eerste, unsigned char sluit, Code eof,
                                                              Code komma_of_einde);
+    // A number where a numeric field stands; `verwacht` names the field's
+    // type in the error for anything else.
+    Resultaat<Getal> lees_getal_veld(std::string_view verwacht);
+    Resultaat<std::uint64_t> lees_unsigned(std::string_view verwacht, std::uint64_t max);
     Status lees_escape(std::string& uit);
     Status sla_escape_over();
     Resultaat<std::uint16_t> lees_hex4();

@@ -24,6 +24,14 @@ std::string os_fout_tekst(int fout_nummer);
 // text (see os_fout_tekst) or geen_utf8_tekst.
 std::expected<std::string, std::string> lees_utf8_bestand(const std::filesystem::path& pad);
 
+// How schrijf_bestand treats an existing file.
+enum class Schrijfwijze : std::uint8_t { Vervangen, Toevoegen };
+
+// Writes all bytes to the file (created when missing; truncated, or appended
+// to). The error is the operating system's text (see os_fout_tekst).
+std::expected<void, std::string> schrijf_bestand(const std::filesystem::path& pad, std::string_view bytes,
+                                                 Schrijfwijze wijze);
+
 // The debug form of a text: between double quotes; a double quote or
 // backslash gets a backslash, tab, carriage return, line feed and NUL are
 // written as \t, \r, \n and \0, and every other non-printing character (Unicode
