@@ -15,6 +15,8 @@ import webdriver
 
 PROGRAMMA = os.environ.get("ZYL_PROGRAMMA", "")
 TESTPROGRAMMA = os.environ.get("ZYL_TESTPROGRAMMA", "")
+CMAKE = os.environ.get("ZYL_CMAKE", "cmake")
+BOUWMAP = os.environ.get("ZYL_BOUWMAP", "")
 TITEL = "Morvane ZYL Triveld"
 
 
@@ -189,6 +191,22 @@ class Mapkiezer(MetOmgeving):
         sessie = self.start()
         self.toetsen(self.open_kiezer(sessie), "Escape")
         self.assertEqual(self.gekozen(sessie), {"ok": True, "waarde": None})
+
+
+class Installatie(MetOmgeving):
+    def test_the_installed_program_finds_its_resource_files(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run([CMAKE, "--install", BOUWMAP, "--prefix", prefix], check=True, capture_output=True,
+                           timeout=120)
+            data = os.path.join(prefix, "share", "morvane-zyl-triveld")
+            self.assertEqual(sorted(os.listdir(data)), ["morvane_logo_transparent.png",
+                                                        "zyl_triveld_ruleset_parameters_v1_3.json",
+                                                        "zyl_triveld_ruleset_v1_0_7.json"])
+            sessie = self.start(os.path.join(prefix, "bin", "morvane-zyl-triveld"))
+            scan = sessie.invoke("voer_scan_uit_command", {"invoer": {"invoercontract": contract()}})
+            self.assertTrue(scan["ok"], scan["waarde"])
+            sessie.sluit_venster()
+            self.assertEqual(sessie.exitcode(), 0)
 
 
 class Opstartfouten(unittest.TestCase):

@@ -168,9 +168,11 @@ class Sessie:
         self.pid_bestand = os.path.join(self.map, "pid")
         self.exit_bestand = os.path.join(self.map, "exit")
         self.stderr_bestand = os.path.join(self.map, "stderr")
+        self.start_bestand = os.path.join(self.map, "start")
         omhulsel = os.path.join(self.map, "start.sh")
         with open(omhulsel, "w") as f:
             f.write("#!/bin/sh\n"
+                    f"date +%s%N > '{self.start_bestand}'\n"
                     f"'{programma}' 2>'{self.stderr_bestand}' &\n"
                     f"echo $! > '{self.pid_bestand}'\n"
                     "wait $!\n"
@@ -190,6 +192,12 @@ class Sessie:
     def pid(self):
         with open(self.pid_bestand) as f:
             return int(f.read())
+
+    @property
+    def start_moment(self):
+        """When the wrapper started the program, in seconds since the epoch."""
+        with open(self.start_bestand) as f:
+            return int(f.read()) / 1e9
 
     def verzoek(self, methode, pad, body=None, timeout=WACHTTIJD):
         return verzoek(methode, self.url + pad, body, timeout)
