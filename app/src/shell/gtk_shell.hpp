@@ -3,7 +3,6 @@
 // runtime's pools and the folder picker.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +39,7 @@ public:
 
     // A message from the page's `window.shell` (JSON text); main thread.
     void ontvang_bericht(const std::string& bericht);
-    // The page's file, decompressed; nullptr when there is no such file.
+    // The embedded file served at `pad`; nullptr when there is none.
     const IngebedBestand* zoek_bestand(std::string_view pad) const;
 
 private:
