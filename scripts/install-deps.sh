@@ -10,11 +10,16 @@ PACKAGES=(
   # libraries
   nlohmann-json3-dev libicu-dev libfmt-dev libssl-dev libcurl4-openssl-dev
   libhpdf-dev libpng-dev
+  # the desktop shell and the embedded page's compression
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   # the system's trusted roots, against which the update check verifies
   ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils openssl python3
+  # end-to-end tests of the real application: a virtual display, the
+  # WebDriver, and window inspection and keyboard input on the display
+  webkit2gtk-driver xvfb xauth x11-utils xdotool
 )
 
 missing=()

@@ -1,9 +1,15 @@
 #include "app/lib.hpp"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "app/commands/scan_command.hpp"
 #include "app/state.hpp"
+#include "app/versie.hpp"
 
 namespace zyl::app {
 
@@ -82,6 +88,98 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstelling
         return true;
     }
     return false;
+}
+
+// --- start-up
+
+namespace {
+
+// Start-up failures end the process at once: nothing of the system is
+// running yet, and nothing is saved at exit.
+[[noreturn]] void stop_met_fout(std::string_view regel) {
+    std::fwrite(regel.data(), 1, regel.size(), stderr);
+    std::fflush(stderr);
+    ::_exit(101);
+}
+
+[[noreturn]] void onherstelbaar(std::string_view bericht) {
+    stop_met_fout(std::string(opstart_teksten::onherstelbaar) + std::string(bericht) + "\n");
+}
+
+struct ConfiguratieWerk {
+    const IngebeddeInhoud* inhoud;
+    std::optional<std::expected<shell::ShellConfiguratie, std::string>> uitkomst;
+};
+
+void* bouw_configuratie_op_draad(void* p) {
+    auto* werk = static_cast<ConfiguratieWerk*>(p);
+    try {
+        werk->uitkomst = bouw_configuratie(*werk->inhoud);
+    } catch (const std::exception& e) {
+        werk->uitkomst = std::unexpected(std::string(e.what()));
+    } catch (...) {
+        werk->uitkomst = std::unexpected(std::string("unknown exception"));
+    }
+    return nullptr;
+}
+
+// Builds the configuration on a new thread with an 8 MiB stack and waits for
+// it; the configuration comes back to the calling thread.
+shell::ShellConfiguratie bouw_configuratie_met_stapel(const IngebeddeInhoud& inhoud, const OpstartHaken& haken) {
+    pthread_attr_t attributen;
+    int fout = ::pthread_attr_init(&attributen);
+    if (fout == 0) fout = ::pthread_attr_setstacksize(&attributen, configuratie_stapel);
+    ConfiguratieWerk werk{&inhoud, std::nullopt};
+    pthread_t draad{};
+    if (fout == 0) fout = haken.maak_draad(&draad, &attributen, bouw_configuratie_op_draad, &werk);
+    ::pthread_attr_destroy(&attributen);
+    if (fout != 0)
+        onherstelbaar(std::string(opstart_teksten::draad_mislukt) + ": " + std::strerror(fout) + " (os error " +
+                      std::to_string(fout) + ")");
+    ::pthread_setname_np(draad, "zyl-config");
+    if (::pthread_join(draad, nullptr) != 0 || !werk.uitkomst || !*werk.uitkomst)
+        stop_met_fout(std::string(opstart_teksten::configuratie_mislukt) + "\n");
+    return std::move(**werk.uitkomst);
+}
+
+}  // namespace
+
+std::expected<shell::ShellConfiguratie, std::string> bouw_configuratie(const IngebeddeInhoud& inhoud) {
+    if (inhoud.pagina_brotli.empty()) return std::unexpected(std::string("the embedded page is empty"));
+    if (inhoud.icoon_rgba.size() != 32 * 32 * 4)
+        return std::unexpected(std::string("the window icon is not 32 x 32 RGBA pixels"));
+    shell::ShellConfiguratie c;
+    c.product_naam = opstart_teksten::product_naam;
+    c.versie = APP_VERSIE;
+    c.identificatie = opstart_teksten::identificatie;
+    c.frontend_map = "../ui";
+    c.bundel_iconen = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                       "icons/icon.ico"};
+    c.venster_icoon_rgba = inhoud.icoon_rgba;
+    c.bestanden.push_back({"/index.html", inhoud.pagina_brotli, inhoud.pagina_lengte});
+    c.vensters.push_back(shell::VensterConfiguratie{
+        .label = "main",
+        .inhoud = "index.html",
+        .titel = std::string(opstart_teksten::product_naam),
+        .breedte = 1200,
+        .hoogte = 800,
+    });
+    return c;
+}
+
+std::expected<void, std::string> lege_opstartstap(shell::AppHandle&) { return {}; }
+
+void start_applicatie(shell::AppBouwer& bouwer, const IngebeddeInhoud& inhoud, const OpstartHaken& haken) {
+    if (!bouwer.state().registreer_eenmalig(std::make_shared<ScanSessie>()))
+        onherstelbaar(opstart_teksten::sessie_dubbel);
+    bouwer.voeg_dialoog_toe();
+    bouwer.zet_opdracht_verwerker([](shell::PaginaAanroep&& aanroep) { return verwerk_opdracht(std::move(aanroep)); });
+    bouwer.zet_opstartstap(lege_opstartstap);
+    shell::ShellConfiguratie configuratie = bouw_configuratie_met_stapel(inhoud, haken);
+    auto gedraaid = bouwer.draai(std::move(configuratie));
+    if (!gedraaid) onherstelbaar(std::string(opstart_teksten::draaien_mislukt) + ": " + gedraaid.error());
+    std::fflush(stderr);
+    ::_exit(0);
 }
 
 }  // namespace zyl::app

@@ -1,11 +1,18 @@
-// The command dispatcher: the one handler of the page's calls.
+// Start-up of the desktop application, and the command dispatcher: the one
+// handler of the page's calls.
 #pragma once
 
+#include <pthread.h>
+
+#include <cstddef>
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/commands/rapport_command.hpp"
+#include "app/shell/desktop.hpp"
 #include "app/shell/shell.hpp"
 #include "app/update.hpp"
 
@@ -25,5 +32,53 @@ struct DispatcherInstellingen {
 // by the scan task), false for any other name (nothing answered).
 bool verwerk_opdracht(shell::PaginaAanroep&& aanroep);
 bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstellingen& instellingen);
+
+// --- start-up
+
+namespace opstart_teksten {
+inline constexpr std::string_view product_naam = "Morvane ZYL Triveld";
+inline constexpr std::string_view identificatie = "nl.morvane.zyl-triveld";
+inline constexpr std::string_view onherstelbaar = "fatal error on the main thread: ";
+inline constexpr std::string_view draad_mislukt = "unable to create thread with 8MiB stack";
+inline constexpr std::string_view configuratie_mislukt =
+    "building the generated configuration of the desktop shell failed during creation";
+inline constexpr std::string_view draaien_mislukt = "error while running the desktop application (GTK shell)";
+inline constexpr std::string_view sessie_dubbel = "a state object of type ScanSessie is already registered";
+}  // namespace opstart_teksten
+
+// The stack of the thread that builds the shell configuration.
+inline constexpr std::size_t configuratie_stapel = 8 * 1024 * 1024;
+
+// What the program carries in itself: the page, Brotli-compressed, with its
+// length when decompressed, and the 32 x 32 window icon as RGBA pixels.
+struct IngebeddeInhoud {
+    std::span<const unsigned char> pagina_brotli;
+    std::size_t pagina_lengte = 0;
+    std::span<const unsigned char> icoon_rgba;
+};
+
+// The configuration of the shell: the one window "main" showing the embedded
+// page. Fails when the embedded files are not what the window needs.
+std::expected<shell::ShellConfiguratie, std::string> bouw_configuratie(const IngebeddeInhoud& inhoud);
+
+// The setup step: does nothing and succeeds.
+std::expected<void, std::string> lege_opstartstap(shell::AppHandle& app);
+
+// How the configuration thread is created (tests make it fail).
+struct OpstartHaken {
+    std::function<int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> maak_draad = ::pthread_create;
+};
+
+// Registers the session, the dialog facility, the dispatcher and the setup
+// step with `bouwer`, builds the configuration on a thread of its own with an
+// 8 MiB stack, and runs the application. Never returns: the process ends with
+// exit code 0 when the window closes, and with 101 after a message on
+// standard error when start-up fails.
+[[noreturn]] void start_applicatie(shell::AppBouwer& bouwer, const IngebeddeInhoud& inhoud,
+                                   const OpstartHaken& haken = {});
+
+// The application itself: the GTK shell with the page built into the
+// program (library zyl_app_gtk).
+[[noreturn]] void start_applicatie();
 
 }  // namespace zyl::app

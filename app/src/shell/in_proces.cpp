@@ -96,16 +96,8 @@ InProcesShell::~InProcesShell() { runtime_.stop(); }
 
 void InProcesShell::roep_aan(std::string commando, std::variant<nlohmann::json, RuweBytes> argumenten,
                              AntwoordKanaal::Ontvanger ontvanger) {
-    // The handler releases a call it does not know without answering it; the
-    // shell then answers with its own refusal through the same receiver.
-    auto gedeeld = std::make_shared<AntwoordKanaal::Ontvanger>(std::move(ontvanger));
-    PaginaAanroep aanroep{commando, std::move(argumenten),
-                          AntwoordKanaal([gedeeld](bool gelukt, std::string json) {
-                              (*gedeeld)(gelukt, std::move(json));
-                          }),
-                          ShellContext{&app_, &register_, &runtime_}};
-    if (!verwerker_(std::move(aanroep)))
-        (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::commando_niet_gevonden(commando)));
+    bezorg_aanroep(verwerker_, std::move(commando), std::move(argumenten), std::move(ontvanger),
+                   ShellContext{&app_, &register_, &runtime_});
 }
 
 }  // namespace zyl::shell

@@ -78,9 +78,6 @@ private:
     std::string ontbreekt_;
 };
 
-// A command handler as the dispatcher is: true when it handled the call.
-using OpdrachtVerwerker = std::function<bool(PaginaAanroep&&)>;
-
 // A whole in-process shell: application handle, state registry and runtime,
 // handing page calls to the installed handler. A call the handler does not
 // handle is answered with the shell's not-found refusal.

@@ -49,6 +49,14 @@ public:
         objecten_[std::type_index(typeid(T))] = std::move(object);
     }
 
+    // Registers `object` unless an object of type T already is; false then,
+    // and the registered one stays.
+    template <class T>
+    bool registreer_eenmalig(std::shared_ptr<T> object) {
+        std::lock_guard slot(mutex_);
+        return objecten_.try_emplace(std::type_index(typeid(T)), std::move(object)).second;
+    }
+
     // nullptr when no object of type T is registered.
     template <class T>
     std::shared_ptr<T> zoek() const {
@@ -149,6 +157,16 @@ struct PaginaAanroep {
     AntwoordKanaal antwoord;
     ShellContext context;
 };
+
+// A command handler as the dispatcher is: true when it handled the call.
+using OpdrachtVerwerker = std::function<bool(PaginaAanroep&&)>;
+
+// Hands one page call to `verwerker`; a call it does not handle (it returns
+// false and answers nothing) is answered with the shell's not-found refusal
+// through the same receiver.
+void bezorg_aanroep(const OpdrachtVerwerker& verwerker, std::string commando,
+                    std::variant<nlohmann::json, RuweBytes> argumenten, AntwoordKanaal::Ontvanger ontvanger,
+                    ShellContext context);
 
 // --- taking a command's arguments
 

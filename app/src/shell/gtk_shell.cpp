@@ -1,0 +1,351 @@
+#include "shell/gtk_shell.hpp"
+
+#include <brotli/decode.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "pagina_interface.hpp"
+
+namespace zyl::shell {
+
+namespace {
+
+constexpr const char* schema = "zyl";
+constexpr const char* pagina_adres = "zyl://localhost/index.html";
+constexpr const char* pagina_voorvoegsel = "zyl://localhost/";
+
+std::string als_json(std::string_view tekst) { return AntwoordKanaal::als_json_string(tekst); }
+
+}  // namespace
+
+// Scripts for the page, collected from any thread and run on the GTK main
+// thread in the order they were placed. Once the view is gone, what is still
+// queued is dropped.
+class PaginaPost : public std::enable_shared_from_this<PaginaPost> {
+public:
+    void plaats(std::string script) {
+        std::lock_guard slot(mutex_);
+        wachtrij_ += script;
+        wachtrij_ += ";\n";
+        if (gepland_) return;
+        gepland_ = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT, &PaginaPost::lever, new std::shared_ptr<PaginaPost>(shared_from_this()),
+                        [](gpointer p) { delete static_cast<std::shared_ptr<PaginaPost>*>(p); });
+    }
+
+    // Main thread only, like every use of the view.
+    void zet_view(WebKitWebView* view) { view_ = view; }
+
+private:
+    static gboolean lever(gpointer p) {
+        PaginaPost& post = **static_cast<std::shared_ptr<PaginaPost>*>(p);
+        std::string scripts;
+        {
+            std::lock_guard slot(post.mutex_);
+            scripts.swap(post.wachtrij_);
+            post.gepland_ = false;
+        }
+        if (post.view_)
+            webkit_web_view_evaluate_javascript(post.view_, scripts.data(), static_cast<gssize>(scripts.size()),
+                                                nullptr, "zyl://shell", nullptr, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+    }
+
+    std::mutex mutex_;
+    std::string wachtrij_;
+    bool gepland_ = false;
+    WebKitWebView* view_ = nullptr;
+};
+
+namespace {
+
+// An answer to the page's pending call `id` (a reply or an error, as JSON).
+AntwoordKanaal::Ontvanger antwoord_naar(std::shared_ptr<PaginaPost> post, long long id) {
+    return [post = std::move(post), id](bool gelukt, std::string json) {
+        post->plaats(fmt::format("window.__zylShell.antwoord({},{},{})", id, gelukt ? "true" : "false", json));
+    };
+}
+
+void dien_bestand(WebKitURISchemeRequest* verzoek, gpointer data) {
+    const auto* shell = static_cast<const GtkShell*>(data);
+    const char* pad = webkit_uri_scheme_request_get_path(verzoek);
+    const IngebedBestand* bestand = shell->zoek_bestand(pad ? pad : "");
+    if (!bestand) {
+        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", pad ? pad : "");
+        webkit_uri_scheme_request_finish_error(verzoek, fout);
+        g_error_free(fout);
+        return;
+    }
+    auto* html = static_cast<std::uint8_t*>(g_malloc(bestand->lengte ? bestand->lengte : 1));
+    std::size_t lengte = bestand->lengte;
+    if (BrotliDecoderDecompress(bestand->brotli.size(), bestand->brotli.data(), &lengte, html) !=
+            BROTLI_DECODER_RESULT_SUCCESS ||
+        lengte != bestand->lengte) {
+        g_free(html);
+        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "%s: damaged", pad);
+        webkit_uri_scheme_request_finish_error(verzoek, fout);
+        g_error_free(fout);
+        return;
+    }
+    GBytes* bytes = g_bytes_new_take(html, lengte);
+    GInputStream* stroom = g_memory_input_stream_new_from_bytes(bytes);
+    webkit_uri_scheme_request_finish(verzoek, stroom, static_cast<gint64>(lengte), "text/html");
+    g_object_unref(stroom);
+    g_bytes_unref(bytes);
+}
+
+void bericht_ontvangen(WebKitUserContentManager*, WebKitJavascriptResult* resultaat, gpointer data) {
+    JSCValue* waarde = webkit_javascript_result_get_js_value(resultaat);
+    if (!jsc_value_is_string(waarde)) return;
+    char* tekst = jsc_value_to_string(waarde);
+    std::string bericht(tekst ? tekst : "");
+    g_free(tekst);
+    static_cast<GtkShell*>(data)->ontvang_bericht(bericht);
+}
+
+// Only the embedded page is shown: a dropped file or a link would otherwise
+// replace the wizard, and with it the answers given so far.
+gboolean beslis_navigatie(WebKitWebView*, WebKitPolicyDecision* besluit, WebKitPolicyDecisionType soort, gpointer) {
+    if (soort != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && soort != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* navigatie = WEBKIT_NAVIGATION_POLICY_DECISION(besluit);
+    WebKitURIRequest* verzoek = webkit_navigation_action_get_request(
+        webkit_navigation_policy_decision_get_navigation_action(navigatie));
+    const char* adres = webkit_uri_request_get_uri(verzoek);
+    if (soort == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && adres &&
+        g_str_has_prefix(adres, pagina_voorvoegsel))
+        return FALSE;
+    webkit_policy_decision_ignore(besluit);
+    return TRUE;
+}
+
+void view_weg(GtkWidget*, gpointer post) { static_cast<PaginaPost*>(post)->zet_view(nullptr); }
+
+struct Automatie {
+    WebKitWebView* view;
+    std::string naam;
+    std::string versie;
+};
+
+WebKitWebView* view_voor_automatie(WebKitAutomationSession*, gpointer data) {
+    return static_cast<Automatie*>(data)->view;
+}
+
+// WebKitWebDriver drives the one view of the application.
+void automatie_gestart(WebKitWebContext*, WebKitAutomationSession* sessie, gpointer data) {
+    auto* automatie = static_cast<Automatie*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, automatie->naam.c_str());
+    unsigned delen[3] = {0, 0, 0};
+    std::sscanf(automatie->versie.c_str(), "%u.%u.%u", &delen[0], &delen[1], &delen[2]);
+    webkit_application_info_set_version(info, static_cast<guint64>(delen[0]), static_cast<guint64>(delen[1]),
+                                        static_cast<guint64>(delen[2]));
+    webkit_automation_session_set_application_info(sessie, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(sessie, "create-web-view", G_CALLBACK(view_voor_automatie), automatie);
+}
+
+struct Dialoog {
+    AntwoordKanaal::Ontvanger antwoord;
+    bool meerdere;
+};
+
+void dialoog_beantwoord(GtkNativeDialog* dialoog, gint reactie, gpointer data) {
+    std::unique_ptr<Dialoog> d(static_cast<Dialoog*>(data));
+    std::string json = "null";
+    if (reactie == GTK_RESPONSE_ACCEPT) {
+        auto* kiezer = GTK_FILE_CHOOSER(dialoog);
+        if (d->meerdere) {
+            json = "[";
+            GSList* namen = gtk_file_chooser_get_filenames(kiezer);
+            for (GSList* n = namen; n; n = n->next) {
+                if (n != namen) json += ",";
+                json += als_json(static_cast<const char*>(n->data));
+            }
+            g_slist_free_full(namen, g_free);
+            json += "]";
+        } else if (char* naam = gtk_file_chooser_get_filename(kiezer)) {
+            json = als_json(naam);
+            g_free(naam);
+        }
+    }
+    d->antwoord(true, std::move(json));
+    g_object_unref(dialoog);
+}
+
+bool optie(const nlohmann::json& opties, const char* naam) {
+    if (!opties.is_object()) return false;
+    const auto it = opties.find(naam);
+    return it != opties.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> resource_map_naast_programma(const std::filesystem::path& relatief) {
+    std::error_code fout;
+    const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
+    if (fout) return std::unexpected("the running program's folder is unknown: " + fout.message());
+    return (programma.parent_path() / relatief).lexically_normal();
+}
+
+GtkShell::GtkShell() : post_(std::make_shared<PaginaPost>()) {}
+
+GtkShell::~GtkShell() = default;
+
+std::expected<std::filesystem::path, std::string> GtkShell::resource_map() const {
+    return resource_map_naast_programma(ZYL_RESOURCE_RELPAD);
+}
+
+void GtkShell::emit(std::string_view naam, std::string payload_json) {
+    post_->plaats(fmt::format("window.__zylShell.event({},{})", als_json(naam), payload_json));
+}
+
+const IngebedBestand* GtkShell::zoek_bestand(std::string_view pad) const {
+    for (const auto& b : configuratie_.bestanden)
+        if (b.sleutel == pad) return &b;
+    return nullptr;
+}
+
+void GtkShell::ontvang_bericht(const std::string& tekst) {
+    const nlohmann::json bericht = nlohmann::json::parse(tekst, nullptr, false);
+    if (!bericht.is_object()) return;
+    const auto id = bericht.find("id");
+    const auto soort = bericht.find("soort");
+    if (id == bericht.end() || !id->is_number_integer() || soort == bericht.end() || !soort->is_string()) return;
+    if (*soort == "invoke") {
+        const auto commando = bericht.find("commando");
+        if (commando == bericht.end() || !commando->is_string()) return;
+        std::variant<nlohmann::json, RuweBytes> argumenten = nlohmann::json::object();
+        if (const auto ruw = bericht.find("ruw"); ruw != bericht.end() && ruw->is_array()) {
+            RuweBytes bytes;
+            for (const auto& b : *ruw)
+                if (b.is_number_unsigned()) bytes.bytes.push_back(static_cast<char>(b.get<unsigned>() & 0xFF));
+            argumenten = std::move(bytes);
+        } else if (const auto args = bericht.find("argumenten"); args != bericht.end()) {
+            argumenten = *args;
+        }
+        roep_aan(id->get<long long>(), commando->get<std::string>(), std::move(argumenten));
+    } else if (*soort == "dialoog") {
+        const auto opties = bericht.find("opties");
+        open_dialoog(id->get<long long>(), opties != bericht.end() ? *opties : nlohmann::json::object());
+    }
+}
+
+void GtkShell::roep_aan(long long id, std::string commando, std::variant<nlohmann::json, RuweBytes> argumenten) {
+    bezorg_aanroep(verwerker_, std::move(commando), std::move(argumenten), antwoord_naar(post_, id),
+                   ShellContext{this, &register_, runtime_.get()});
+}
+
+void GtkShell::open_dialoog(long long id, const nlohmann::json& opties) {
+    auto antwoord = antwoord_naar(post_, id);
+    if (!dialoog_) return antwoord(false, als_json("the dialog facility is not available"));
+    std::string titel;
+    if (opties.is_object())
+        if (const auto t = opties.find("title"); t != opties.end() && t->is_string()) titel = t->get<std::string>();
+    const bool meerdere = optie(opties, "multiple");
+    GtkFileChooserNative* dialoog = gtk_file_chooser_native_new(
+        titel.c_str(), GTK_WINDOW(venster_),
+        optie(opties, "directory") ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+        nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialoog), meerdere);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialoog), TRUE);
+    auto* d = new Dialoog{std::move(antwoord), meerdere};
+    g_signal_connect(dialoog, "response", G_CALLBACK(dialoog_beantwoord), d);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialoog));
+}
+
+std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie) {
+    if (configuratie.vensters.size() != 1)
+        return std::unexpected(std::string("the GTK shell shows exactly one window"));
+    configuratie_ = std::move(configuratie);
+    const VensterConfiguratie& vc = configuratie_.vensters.front();
+    if (!zoek_bestand("/" + vc.inhoud))
+        return std::unexpected("the window's page " + vc.inhoud + " is not embedded");
+
+    g_set_prgname(configuratie_.identificatie.c_str());
+    g_set_application_name(configuratie_.product_naam.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize GTK: no display"));
+
+    const unsigned kernen = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+    runtime_ = std::make_unique<InProcesRuntime>(kernen, 4);
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    // Automation only for a process that WebKitWebDriver started.
+    const bool automatie = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+    webkit_web_context_set_automation_allowed(context, automatie);
+    webkit_web_context_register_uri_scheme(context, schema, dien_bestand, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), schema);
+
+    WebKitUserContentManager* inhoud = webkit_user_content_manager_new();
+    g_signal_connect(inhoud, "script-message-received::zyl", G_CALLBACK(bericht_ontvangen), this);
+    webkit_user_content_manager_register_script_message_handler(inhoud, "zyl");
+    const gchar* toegestaan[] = {"zyl://localhost/*", nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(pagina_interface_js, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, toegestaan, nullptr);
+    webkit_user_content_manager_add_script(inhoud, script);
+    webkit_user_script_unref(script);
+
+    GtkWidget* venster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    venster_ = venster;
+    gtk_widget_set_name(venster, vc.label.c_str());
+    gtk_window_set_role(GTK_WINDOW(venster), vc.label.c_str());
+    gtk_window_set_title(GTK_WINDOW(venster), vc.titel.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(venster), vc.breedte, vc.hoogte);
+    gtk_window_set_resizable(GTK_WINDOW(venster), vc.aanpasbaar);
+    gtk_window_set_decorated(GTK_WINDOW(venster), vc.gedecoreerd);
+    gtk_window_set_position(GTK_WINDOW(venster), vc.gecentreerd ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+    if (configuratie_.venster_icoon_rgba.size() == 32 * 32 * 4) {
+        GBytes* pixels =
+            g_bytes_new_static(configuratie_.venster_icoon_rgba.data(), configuratie_.venster_icoon_rgba.size());
+        GdkPixbuf* icoon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4);
+        gtk_window_set_icon(GTK_WINDOW(venster), icoon);
+        g_object_unref(icoon);
+        g_bytes_unref(pixels);
+    }
+    g_signal_connect(venster, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              inhoud, "is-controlled-by-automation", automatie, nullptr));
+    g_object_unref(inhoud);
+    post_->zet_view(view);
+    g_signal_connect(view, "destroy", G_CALLBACK(view_weg), post_.get());
+    g_signal_connect(view, "decide-policy", G_CALLBACK(beslis_navigatie), nullptr);
+    // A close request (window.close(), or WebDriver ending its session)
+    // closes the window, and so ends the application.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), venster);
+    // The view accepts dropped files by default.
+    if (!vc.bestanden_neerzetten) gtk_drag_dest_unset(GTK_WIDGET(view));
+    gtk_container_add(GTK_CONTAINER(venster), GTK_WIDGET(view));
+
+    if (automatie) {
+        static Automatie gegevens;
+        gegevens = {view, configuratie_.product_naam, configuratie_.versie};
+        g_signal_connect(context, "automation-started", G_CALLBACK(automatie_gestart), &gegevens);
+    }
+
+    if (opstartstap_)
+        if (auto stap = opstartstap_(*this); !stap) return std::unexpected("the setup step failed: " + stap.error());
+
+    webkit_web_view_load_uri(view, pagina_adres);
+    gtk_widget_show_all(venster);
+    gtk_window_present(GTK_WINDOW(venster));
+    gtk_main();
+
+    // The window is closed: end at once. Work still running (a scan, say)
+    // is abandoned; nothing is saved at exit.
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
+}  // namespace zyl::shell

@@ -1,0 +1,227 @@
+"""End-to-end tests of the application under Xvfb, driven by WebKitWebDriver.
+
+They reach the application only through the window and `window.shell`, so
+they hold for any page the program embeds. ZYL_PROGRAMMA is the application,
+ZYL_TESTPROGRAMMA the same program with the test page."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import webdriver
+
+PROGRAMMA = os.environ.get("ZYL_PROGRAMMA", "")
+TESTPROGRAMMA = os.environ.get("ZYL_TESTPROGRAMMA", "")
+CMAKE = os.environ.get("ZYL_CMAKE", "cmake")
+BOUWMAP = os.environ.get("ZYL_BOUWMAP", "")
+TITEL = "Morvane ZYL Triveld"
+
+
+class MetOmgeving(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.omgeving = webdriver.Omgeving()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.omgeving.stop()
+
+    def start(self, programma=None):
+        sessie = self.omgeving.sessie(programma or PROGRAMMA)
+        self.addCleanup(sessie.stop)
+        return sessie
+
+
+class Venster(MetOmgeving):
+    def test_one_window_of_1200_by_800_titled_with_the_product_name(self):
+        sessie = self.start()
+        vensters = webdriver.wacht_tot(lambda: [v for v in self.omgeving.scherm.vensters() if v[1] == TITEL],
+                                       webdriver.WACHTTIJD, "het venster is zichtbaar")
+        self.assertEqual([(v[1], v[2], v[3]) for v in self.omgeving.scherm.vensters()], [(TITEL, 1200, 800)])
+        self.assertEqual(len(vensters), 1)
+        self.assertEqual(len(sessie.verzoek("GET", "/window/handles")), 1)
+        rechthoek = sessie.verzoek("GET", "/window/rect")
+        self.assertEqual((rechthoek["width"], rechthoek["height"]), (1200, 800))
+        self.assertEqual(sessie.voer_uit("return location.href"), "zyl://localhost/index.html")
+
+    def test_closing_the_window_ends_the_process_with_exit_code_0(self):
+        sessie = self.start()
+        sessie.sluit_venster()
+        self.assertEqual(sessie.exitcode(), 0)
+
+    def test_the_page_interface_is_there_before_the_first_script_of_the_page(self):
+        sessie = self.start(TESTPROGRAMMA)
+        eerste = sessie.voer_uit("return window.eersteScript")
+        self.assertEqual({k: eerste[k] for k in ("shell", "invoke", "listen", "dialoog")},
+                         {"shell": "object", "invoke": "function", "listen": "function", "dialoog": "function"})
+
+    def test_only_the_embedded_page_is_served(self):
+        sessie = self.start()
+        antwoord = sessie.voer_uit_async(
+            "const klaar = arguments[arguments.length - 1];"
+            "fetch('zyl://localhost/index.html').then(r => r.text())"
+            "  .then(t => fetch('zyl://localhost/anders.js').then(() => klaar([t.length, 'geladen']),"
+            "                                                      () => klaar([t.length, 'geweigerd'])),"
+            "        f => klaar([0, String(f)]));")
+        self.assertGreater(antwoord[0], 0)
+        self.assertEqual(antwoord[1], "geweigerd")
+
+
+class Opdrachten(MetOmgeving):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.sessie = cls.omgeving.sessie(PROGRAMMA)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sessie.stop()
+        super().tearDownClass()
+
+    def test_stop_scan_resolves_with_null(self):
+        self.assertEqual(self.sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
+        self.assertEqual(self.sessie.invoke("stop_scan", {"invoer": 5}), {"ok": True, "waarde": None})
+
+    def test_an_unknown_command_rejects_with_a_text(self):
+        for naam in ["bestaat_niet", "Stop_scan", "stop_scan ", "stop_sca"]:
+            with self.subTest(naam=naam):
+                self.assertEqual(self.sessie.invoke(naam), {"ok": False, "waarde": f"command {naam} not found"})
+
+    def test_a_refused_argument_rejects_with_the_shells_text(self):
+        antwoord = self.sessie.invoke("genereer_rapport_command", {})
+        self.assertFalse(antwoord["ok"])
+        self.assertEqual(antwoord["waarde"], "invalid argument `invoer` for command `genereer_rapport_command`: "
+                                             "command genereer_rapport_command is missing the required key invoer")
+
+    def test_controleer_update_is_offered(self):
+        # Without a network the check fails, with its own text: the command
+        # was found and ran.
+        antwoord = self.sessie.invoke("controleer_update")
+        self.assertIsInstance(antwoord["waarde"], (str, dict))
+        if not antwoord["ok"]:
+            self.assertTrue(antwoord["waarde"].startswith("ZYL-UPDATE-"), antwoord["waarde"])
+
+
+def contract(**scan_configuratie):
+    return {"scan_configuratie": {"scan_modus": "triveld", **scan_configuratie},
+            "organisatorisch": {"verwerkingsregister_aanwezig": True}}
+
+
+class Scan(MetOmgeving):
+    def test_a_scan_delivers_its_progress_in_order_and_resolves_with_the_score(self):
+        sessie = self.start()
+        uitkomst = sessie.voer_uit_async(
+            "const [contract] = arguments; const klaar = arguments[arguments.length - 1];"
+            "const events = [];"
+            "window.shell.listen('scan_voortgang', e => events.push(e.payload))"
+            "  .then(() => window.shell.invoke('voer_scan_uit_command', {invoer: {invoercontract: contract}}))"
+            "  .then(w => klaar({ok: true, waarde: w, events}), f => klaar({ok: false, waarde: f, events}));",
+            contract())
+        self.assertTrue(uitkomst["ok"], uitkomst["waarde"])
+        events = uitkomst["events"]
+        self.assertGreater(len(events), 0)
+        totaal = events[0]["totaal"]
+        self.assertEqual(events, [{"verwerkt": i + 1, "totaal": totaal} for i in range(totaal)])
+        score = uitkomst["waarde"]["scorer_uitvoer"]
+        self.assertEqual(sorted(score), ["compliance_percentage", "hoog", "laag", "midden", "score_klasse"])
+        self.assertIn(score["score_klasse"], ["Groen", "Oranje", "Rood"])
+        self.assertLessEqual(score["hoog"] + score["midden"] + score["laag"], totaal)
+
+        with tempfile.TemporaryDirectory() as map_:
+            pad = os.path.join(map_, "rapporten", "rapport.pdf")
+            rapport = sessie.invoke("genereer_rapport_command", {"invoer": {
+                "organisatie_naam": "Acme B.V.", "kvk_nummer": "12345678", "rapport_pad": pad,
+                "scan_id": "e2e-1", "scan_modus": "triveld"}})
+            self.assertEqual(rapport, {"ok": True, "waarde": pad})
+            with open(pad, "rb") as f:
+                self.assertEqual(f.read(5), b"%PDF-")
+
+    def test_closing_the_window_during_a_scan_ends_the_process_with_exit_code_0(self):
+        with tempfile.TemporaryDirectory() as map_:
+            # A copy of the program whose resource folder holds the rule set
+            # as a named pipe that nobody writes: the scan's engine run waits
+            # on it until the process ends.
+            os.makedirs(os.path.join(map_, "bin"))
+            resources = os.path.join(map_, "share", "morvane-zyl-triveld")
+            os.makedirs(resources)
+            programma = os.path.join(map_, "bin", "morvane-zyl-triveld")
+            shutil.copy2(PROGRAMMA, programma)
+            os.mkfifo(os.path.join(resources, "zyl_triveld_ruleset_v1_0_7.json"))
+            sessie = self.start(programma)
+            sessie.voer_uit(
+                "window.scanKlaar = false;"
+                "window.shell.invoke('voer_scan_uit_command', {invoer: {invoercontract: arguments[0]}})"
+                "  .finally(() => { window.scanKlaar = true; });",
+                contract())
+            time.sleep(1)
+            self.assertFalse(sessie.voer_uit("return window.scanKlaar"), "the scan ended before the window closed")
+            self.assertEqual(sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
+            begin = time.monotonic()
+            sessie.sluit_venster()
+            self.assertEqual(sessie.exitcode(), 0)
+            self.assertLess(time.monotonic() - begin, 10)
+
+
+class Mapkiezer(MetOmgeving):
+    DIALOOG = "Kies opslaglocatie voor het rapport"
+
+    def open_kiezer(self, sessie):
+        sessie.voer_uit(
+            "window.gekozen = undefined;"
+            "window.shell.dialog.open({directory: true, multiple: false, title: arguments[0]})"
+            "  .then(p => { window.gekozen = {ok: true, waarde: p}; }, f => { window.gekozen = {ok: false, waarde: f}; });",
+            self.DIALOOG)
+        vensters = webdriver.wacht_tot(
+            lambda: [v for v in self.omgeving.scherm.vensters() if v[1] == self.DIALOOG],
+            webdriver.WACHTTIJD, "de mapkiezer is open")
+        return vensters[0][0]
+
+    def toetsen(self, venster, *toetsen):
+        scherm = {"DISPLAY": self.omgeving.scherm.display}
+        subprocess.run(["xdotool", "windowfocus", "--sync", venster], env=dict(os.environ, **scherm),
+                       check=True, timeout=webdriver.WACHTTIJD)
+        for toets in toetsen:
+            subprocess.run(["xdotool", "key", toets], env=dict(os.environ, **scherm), check=True, timeout=webdriver.WACHTTIJD)
+            time.sleep(0.3)
+
+    def gekozen(self, sessie):
+        return webdriver.wacht_tot(lambda: sessie.voer_uit("return window.gekozen || null"), webdriver.WACHTTIJD,
+                                   "de mapkiezer heeft geantwoord")
+
+    def test_cancelling_the_folder_picker_answers_null(self):
+        sessie = self.start()
+        self.toetsen(self.open_kiezer(sessie), "Escape")
+        self.assertEqual(self.gekozen(sessie), {"ok": True, "waarde": None})
+
+
+class Installatie(MetOmgeving):
+    def test_the_installed_program_finds_its_resource_files(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run([CMAKE, "--install", BOUWMAP, "--prefix", prefix], check=True, capture_output=True,
+                           timeout=120)
+            data = os.path.join(prefix, "share", "morvane-zyl-triveld")
+            self.assertEqual(sorted(os.listdir(data)), ["morvane_logo_transparent.png",
+                                                        "zyl_triveld_ruleset_parameters_v1_3.json",
+                                                        "zyl_triveld_ruleset_v1_0_7.json"])
+            sessie = self.start(os.path.join(prefix, "bin", "morvane-zyl-triveld"))
+            scan = sessie.invoke("voer_scan_uit_command", {"invoer": {"invoercontract": contract()}})
+            self.assertTrue(scan["ok"], scan["waarde"])
+            sessie.sluit_venster()
+            self.assertEqual(sessie.exitcode(), 0)
+
+
+class Opstartfouten(unittest.TestCase):
+    def test_without_a_display_the_application_cannot_run(self):
+        omgeving = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        uitkomst = subprocess.run([PROGRAMMA], env=omgeving, capture_output=True, text=True, timeout=60)
+        self.assertEqual(uitkomst.returncode, 101)
+        self.assertEqual(uitkomst.stderr, "fatal error on the main thread: error while running the desktop "
+                                          "application (GTK shell): failed to initialize GTK: no display\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
