@@ -1,8 +1,9 @@
 """End-to-end tests of the wizard page in the real application window, under
 Xvfb and WebKitWebDriver. The page is driven as a user drives it: clicks and
 typing through WebDriver element commands. Script calls only read state back
-(the input contract, the shown screen). Screenshots of every step and screen
-go to e2e-schermafdrukken in the build folder."""
+(the input contract, the shown screen) or run the scan command beside the
+page for a reference score. Screenshots of every step and screen go to
+e2e-schermafdrukken in the build folder."""
 
 import base64
 import json
