@@ -1,0 +1,825 @@
+"""End-to-end tests of the wizard page in the real application window, under
+Xvfb and WebKitWebDriver. The page is driven as a user drives it: clicks and
+typing through WebDriver element commands. Script calls only read state back
+(the input contract, the shown screen) or run the scan command beside the
+page for a reference score. Screenshots of every step and screen go to
+e2e-schermafdrukken in the build folder."""
+
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+from decimal import ROUND_HALF_UP, Decimal
+
+import e2e_tests
+import webdriver
+
+PROGRAMMA = e2e_tests.PROGRAMMA
+BRONNEN = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
+LOGO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "icons",
+                                     "morvane_logo_transparent.png"))
+REGELSET = "zyl_triveld_ruleset_v1_0_7.json"
+PARAMETERS = "zyl_triveld_ruleset_parameters_v1_3.json"
+SCHERMAFDRUKKEN = os.path.join(e2e_tests.BOUWMAP or tempfile.gettempdir(), "e2e-schermafdrukken")
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+WACHT = webdriver.WACHTTIJD
+SCAN_WACHT = 90
+EINDE = "\ue010"
+BACKSPACE = "\ue003"
+TAB = "\ue004"
+
+
+def aantal_regels():
+    """Rules of the shipped rule set: (short scan, extended scan)."""
+    with open(os.path.join(BRONNEN, REGELSET), encoding="utf-8") as f:
+        regels = json.load(f)["regels"]
+    kort = sum(1 for r in regels if r["scan_modus"] == "triveld")
+    return kort, len(regels)
+
+
+def als_percentage(waarde):
+    """One decimal, a half rounded up, as the result screen shows it."""
+    return str(Decimal(waarde).quantize(Decimal("0.1"), rounding=ROUND_HALF_UP)) + "%"
+
+
+def programma_met_bronnen(map_, regelset="kopie"):
+    """A copy of the program with a resource folder of its own. `regelset`:
+    "kopie" (the shipped file), "ontbreekt" (no rule set) or "fifo" (a named
+    pipe, so that the scan waits until the test writes the rule set)."""
+    os.makedirs(os.path.join(map_, "bin"))
+    bronnen = os.path.join(map_, "share", "morvane-zyl-triveld")
+    os.makedirs(bronnen)
+    programma = os.path.join(map_, "bin", "morvane-zyl-triveld")
+    shutil.copy2(PROGRAMMA, programma)
+    shutil.copy2(os.path.join(BRONNEN, PARAMETERS), bronnen)
+    shutil.copy2(LOGO, bronnen)
+    regelset_pad = os.path.join(bronnen, REGELSET)
+    if regelset == "kopie":
+        shutil.copy2(os.path.join(BRONNEN, REGELSET), regelset_pad)
+    elif regelset == "fifo":
+        os.mkfifo(regelset_pad)
+    return programma, regelset_pad
+
+
+def wacht_op_lezer(pad):
+    """The write end of the pipe once the scan has opened it for reading."""
+    def open_schrijver():
+        try:
+            return os.open(pad, os.O_WRONLY | os.O_NONBLOCK) + 1
+        except OSError:
+            return None
+    return webdriver.wacht_tot(open_schrijver, SCAN_WACHT, "de scan leest de regelset") - 1
+
+
+def schrijf_regelset(fd):
+    try:
+        os.set_blocking(fd, True)
+        with open(os.path.join(BRONNEN, REGELSET), "rb") as f:
+            data = f.read()
+        while data:
+            data = data[os.write(fd, data):]
+    finally:
+        os.close(fd)
+
+
+class Pagina:
+    """The page of one session, driven through WebDriver element commands."""
+
+    def __init__(self, sessie, groep):
+        self.sessie = sessie
+        self.groep = groep
+
+    # -- elements ------------------------------------------------------------
+    def zoek(self, css):
+        def gevonden():
+            try:
+                return self.sessie.verzoek("POST", "/element", {"using": "css selector", "value": css})[ELEMENT]
+            except webdriver.WebDriverFout:
+                return None
+        return webdriver.wacht_tot(gevonden, WACHT, f"element {css}")
+
+    def bestaat(self, css):
+        return len(self.sessie.verzoek("POST", "/elements", {"using": "css selector", "value": css})) > 0
+
+    def klik(self, css):
+        element = self.zoek(css)
+        webdriver.wacht_tot(lambda: self.sessie.verzoek("GET", f"/element/{element}/displayed"), WACHT,
+                            f"{css} is zichtbaar")
+        self.sessie.verzoek("POST", f"/element/{element}/click", {})
+
+    def typ(self, css, tekst):
+        self.sessie.verzoek("POST", f"/element/{self.zoek(css)}/value", {"text": tekst})
+
+    def vervang(self, css, tekst):
+        """Empties a text field with the keyboard (End, Backspaces) and types `tekst`."""
+        lengte = len(self.eigenschap(css, "value"))
+        self.typ(css, EINDE + BACKSPACE * lengte + tekst)
+
+    def typ_naam(self, i, naam):
+        """The system name; Tab leaves the field, which stores the name."""
+        self.typ(f'#dataopslag_{i} [data-veld="systeem_naam"]', naam + TAB)
+
+    def kies(self, select_css, waarde):
+        self.klik(f'{select_css} option[value="{waarde}"]')
+
+    def tekst(self, css):
+        """The text as shown (empty for hidden elements)."""
+        return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/text")
+
+    def eigenschap(self, css, naam):
+        return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/property/{naam}")
+
+    def zichtbaar(self, css):
+        return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/displayed")
+
+    def klassen(self, css):
+        return set((self.eigenschap(css, "className") or "").split())
+
+    # -- state read back -----------------------------------------------------
+    def scherm(self):
+        return self.sessie.voer_uit("const s = document.querySelectorAll('.scherm.actief');"
+                                    "return Array.from(s, e => e.id).join(',');")
+
+    def wacht_op_scherm(self, scherm, seconden=WACHT):
+        try:
+            webdriver.wacht_tot(lambda: self.scherm() == scherm, seconden, f"scherm {scherm}")
+        except TimeoutError as fout:
+            raise AssertionError(f"{fout}; getoond: {self.scherm()}, melding: {self.melding()}") from None
+
+    def melding(self):
+        """(text, classes) of the message line, or None while it is hidden."""
+        if "verborgen" in self.klassen("#melding"):
+            return None
+        return self.tekst("#melding"), self.eigenschap("#melding", "className")
+
+    def wacht_op_melding(self, begin, seconden=WACHT):
+        def gezien():
+            m = self.melding()
+            return m if m and m[0].startswith(begin) else None
+        return webdriver.wacht_tot(gezien, seconden, f"de melding begint met {begin!r} (nu {self.melding()})")
+
+    def contract(self):
+        # Through JSON text, so that the keys keep the page's order.
+        return json.loads(self.sessie.voer_uit("return JSON.stringify(bouwInvoercontract());"))
+
+    def schermafdruk(self, naam):
+        os.makedirs(os.path.join(SCHERMAFDRUKKEN, self.groep), exist_ok=True)
+        png = base64.b64decode(self.sessie.verzoek("GET", "/screenshot"))
+        with open(os.path.join(SCHERMAFDRUKKEN, self.groep, naam + ".png"), "wb") as f:
+            f.write(png)
+
+    # -- user steps ------------------------------------------------------------
+    def verder(self):
+        self.klik("#knop_verder")
+
+    def terug(self):
+        self.klik("#knop_terug")
+
+    def ja_nee(self, veld, ja, binnen=""):
+        self.klik(f'{binnen} .janee[data-veld="{veld}"] button[data-waarde="{"ja" if ja else "nee"}"]'.strip())
+
+    def kies_modus(self, modus):
+        self.klik(f"#kaart_{modus}")
+
+    def vul_organisatie(self, naam="Bakkerij Korenaar B.V.", kvk="12345678", sbi="10", medewerkers="11_50",
+                        buiten_eer=False):
+        self.typ("#organisatie_naam", naam)
+        self.typ("#kvk_nummer", kvk)
+        self.kies("#sbi_code", sbi)
+        self.kies("#aantal_medewerkers", medewerkers)
+        self.ja_nee("verwerkingen_buiten_eer", buiten_eer)
+
+    def vul_systeem(self, i, naam, land="nl", opslagtype="eigen_server"):
+        box = f"#dataopslag_{i}"
+        self.typ_naam(i, naam)
+        self.kies(f'{box} [data-veld="locatie_land"]', land)
+        self.kies(f'{box} [data-veld="opslagtype"]', opslagtype)
+
+    def vul_toegang(self, antwoorden=(True, True, False, True), review="kwartaal"):
+        for veld, ja in zip(("rbac_geimplementeerd", "least_privilege_toegepast", "mfa_verplicht",
+                             "toegangslog_aanwezig"), antwoorden):
+            self.ja_nee(veld, ja)
+        self.kies("#periodieke_toegangsreview", review)
+
+    def naar_stap7(self, modus="triveld", map_="/tmp/rapporten", naam="Bakkerij Korenaar B.V."):
+        """The shortest valid road to step 7 (steps 5 and 6 left as they are)."""
+        self.kies_modus(modus)
+        self.verder()
+        self.wacht_op_scherm("scherm1")
+        self.vul_organisatie(naam=naam)
+        self.verder()
+        self.wacht_op_scherm("scherm2")
+        self.vul_systeem(0, "Kassasysteem")
+        self.verder()
+        self.wacht_op_scherm("scherm3")
+        self.vul_toegang()
+        self.verder()
+        self.wacht_op_scherm("scherm4")
+        self.verder()
+        if modus != "triveld":
+            self.wacht_op_scherm("scherm5")
+            self.verder()
+        self.wacht_op_scherm("scherm6")
+        if map_ is not None:
+            self.typ("#rapport_opslag_locatie", map_)
+
+    def wacht_op_teller(self, totaal):
+        verwacht = f"{totaal} / {totaal} regels verwerkt"
+        webdriver.wacht_tot(lambda: self.eigenschap("#voortgang_teller", "textContent") == verwacht, SCAN_WACHT,
+                            f"de teller leest {verwacht!r}")
+
+    def resultaat(self):
+        """The rows of the result panel: {label: value}."""
+        rijen = self.sessie.voer_uit(
+            "return Array.from(document.querySelectorAll('#resultaat_inhoud .ov-rij'),"
+            " r => [r.querySelector('.ov-label').textContent, r.querySelector('.ov-waarde').textContent]);")
+        return dict(rijen)
+
+    def scan_direct(self, contract):
+        """The scan command called with `contract`, beside the page (a reference run)."""
+        antwoord = self.sessie.invoke("voer_scan_uit_command", {"invoer": {"invoercontract": contract}})
+        assert antwoord["ok"], antwoord
+        return antwoord["waarde"]["scorer_uitvoer"]
+
+
+class Groep(e2e_tests.MetOmgeving):
+    def pagina(self, programma=None):
+        sessie = self.start(programma)
+        pagina = Pagina(sessie, type(self).__name__)
+        pagina.wacht_op_scherm("scherm0")
+        return pagina
+
+    def assertResultaatIs(self, pagina, score):
+        self.assertEqual(pagina.resultaat(), {
+            "Compliance": als_percentage(score["compliance_percentage"]),
+            "Beoordeling": score["score_klasse"],
+            "Hoog risico": str(score["hoog"]),
+            "Midden risico": str(score["midden"]),
+            "Laag risico": str(score["laag"]),
+        })
+
+
+class Hoofdroute(Groep):
+    def test_the_whole_short_scan_road_ends_in_a_pdf_report_with_the_organisation_name(self):
+        kort, _ = aantal_regels()
+        with tempfile.TemporaryDirectory() as map_:
+            rapporten = os.path.join(map_, "rapporten")
+            os.makedirs(rapporten)
+            p = self.pagina()
+            p.schermafdruk("stap1")
+            p.kies_modus("triveld")
+            self.assertIn("geselecteerd", p.klassen("#kaart_triveld"))
+            p.verder()
+
+            p.wacht_op_scherm("scherm1")
+            p.vul_organisatie(naam="Bakkerij Korenaar B.V.", kvk="87654321", sbi="overig_handmatig",
+                              medewerkers="51_250", buiten_eer=True)
+            p.typ("#sbi_code_handmatig_omschrijving", "Ambachtelijke bakkerij")
+            p.schermafdruk("stap2")
+            p.verder()
+
+            p.wacht_op_scherm("scherm2")
+            p.vul_systeem(0, "Kassasysteem", land="de", opslagtype="eu_cloud")
+            box = "#dataopslag_0"
+            p.kies(f'{box} [data-veld="cloud_provider"]', "hetzner")
+            p.typ(f'{box} [data-veld="verwerker_naam"]', "Kassa Leverancier B.V.")
+            p.ja_nee("verwerkersovereenkomst_aanwezig", True, box)
+            p.klik(f'{box} [data-categorie="naam_adres_woonplaats"]')
+            p.klik(f'{box} [data-categorie="financiele_gegevens"]')
+            p.kies(f'{box} [data-veld="bewaartermijn"]', "7_jaar")
+            p.ja_nee("encryptie_at_rest", True, box)
+            p.ja_nee("encryptie_in_transit", True, box)
+            p.kies(f'{box} [data-veld="verwerkingsgrondslag"]', "toestemming")
+            p.ja_nee("toestemming_aantoonbaar", True, box)
+            self.assertEqual(p.tekst(f"{box} .item-kop h3"), "Systeem 1: Kassasysteem")
+            p.schermafdruk("stap3")
+            p.verder()
+
+            p.wacht_op_scherm("scherm3")
+            p.vul_toegang(antwoorden=(True, True, True, False), review="halfjaarlijks")
+            p.schermafdruk("stap4")
+            p.verder()
+
+            p.wacht_op_scherm("scherm4")
+            p.ja_nee("dpo_aangesteld", True)
+            p.ja_nee("verwerkingsregister_aanwezig", True)
+            p.typ("#verwerkingsregister_laatst_bijgewerkt", "2025-01-15")
+            p.ja_nee("privacybeleid_aanwezig", True)
+            p.ja_nee("datalekprocedure_aanwezig", False)
+            p.kies("#dpia_uitgevoerd_indien_nodig", "niet_van_toepassing")
+            p.ja_nee("leverancier_beveiligingsbeoordeling", True)
+            p.ja_nee("inzageprocedure_aanwezig", True)
+            p.ja_nee("inzageprocedure_gedocumenteerd", True)
+            p.ja_nee("kennisgevingsplicht_nagekomen", True)
+            p.ja_nee("geautomatiseerde_besluitvorming_van_toepassing", False)
+            p.schermafdruk("stap5")
+            p.verder()
+
+            p.wacht_op_scherm("scherm6")
+            self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
+            p.typ("#rapport_opslag_locatie", rapporten)
+            rapport_pad = p.tekst("#rapport_bestandsnaam")
+            self.assertRegex(rapport_pad, "^" + re.escape(rapporten) + r"/zyl_triveld_\d{8}_\d{6}\.pdf$")
+            self.assertIn("Bakkerij Korenaar B.V.", p.tekst("#ov_org"))
+            self.assertIn("Systeem 1: Kassasysteem", p.tekst("#ov_data"))
+            self.assertIn("eu_cloud, de", p.tekst("#ov_data"))
+            p.schermafdruk("stap7")
+            p.verder()
+
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            p.wacht_op_teller(kort)
+            self.assertEqual(p.eigenschap("#voortgang_tekst", "textContent"), "Bezig met verwerken... (100%)")
+            self.assertEqual(p.tekst("#schermResultaat h2"), "Scan voltooid")
+            self.assertFalse(p.zichtbaar("#navigatie"))
+            self.assertFalse(p.zichtbaar("#stapIndicator"))
+            getoond = p.resultaat()
+            self.assertRegex(getoond["Compliance"], r"^\d{1,3}\.\d%$")
+            self.assertIn(getoond["Beoordeling"], ["Groen", "Oranje", "Rood"])
+            for label in ("Hoog risico", "Midden risico", "Laag risico"):
+                self.assertRegex(getoond[label], r"^\d+$")
+            p.schermafdruk("resultaat")
+
+            p.klik("#knop_rapport")
+            tekst, klassen = p.wacht_op_melding("Rapport ")
+            self.assertEqual(tekst, "Rapport opgeslagen: " + rapport_pad)
+            self.assertEqual(klassen, "callout amber")
+            p.schermafdruk("rapport_opgeslagen")
+            with open(rapport_pad, "rb") as f:
+                self.assertEqual(f.read(5), b"%PDF-")
+            inhoud = subprocess.run(["pdftotext", rapport_pad, "-"], capture_output=True, text=True,
+                                    check=True, timeout=60).stdout
+            self.assertIn("Bakkerij Korenaar B.V.", " ".join(inhoud.split()))
+
+            # The figures shown are those of the scan command for the same answers.
+            self.assertResultaatIs(p, p.scan_direct(p.contract()))
+
+
+class UitgebreideScan(Groep):
+    def test_documents_that_exist_are_met_and_a_missing_one_is_not(self):
+        kort, uitgebreid = aantal_regels()
+        with tempfile.TemporaryDirectory() as map_:
+            register = os.path.join(map_, "register.xlsx")
+            with open(register, "wb") as f:
+                f.write(b"verwerkingen\n" * 1000)
+            dpia = os.path.join(map_, "dpia leeg.pdf")
+            open(dpia, "wb").close()
+            documenten = [
+                ("verwerkingsregister", "register.xlsx", register),
+                ("dpia", "dpia leeg.pdf", dpia),
+                ("privacybeleid", "privacy.pdf", os.path.join(map_, "bestaat-niet", "privacy.pdf")),
+            ]
+
+            p = self.pagina()
+            p.kies_modus("triveld_met_documentcontrole")
+            p.verder()
+            p.vul_organisatie()
+            p.verder()
+            p.vul_systeem(0, "Dossiers")
+            p.verder()
+            p.vul_toegang()
+            p.verder()
+            p.wacht_op_scherm("scherm4")
+            p.verder()
+            p.wacht_op_scherm("scherm5")
+            for i, (soort, naam, pad) in enumerate(documenten):
+                p.klik("#knop_document_toevoegen")
+                box = f"#document_{i}"
+                p.kies(f'{box} [data-veld="document_type"]', soort)
+                p.typ(f'{box} [data-veld="bestandsnaam"]', naam)
+                p.typ(f'{box} [data-veld="bestandspad"]', pad)
+            for i, (soort, naam, pad) in enumerate(documenten):
+                self.assertEqual(p.tekst(f"#document_{i} .item-kop h3"), f"Document {i + 1}")
+                self.assertEqual(p.eigenschap(f'#document_{i} [data-veld="bestandspad"]', "value"), pad)
+            p.schermafdruk("stap6")
+            p.verder()
+            p.wacht_op_scherm("scherm6")
+            self.assertIn("Type scan: Uitgebreide scan", p.tekst("#overzicht_inhoud"))
+            p.typ("#rapport_opslag_locatie", map_)
+            contract = p.contract()
+            self.assertEqual(contract["scan_configuratie"]["deep_dive_documenten"],
+                             [{"document_type": s, "bestandsnaam": n, "bestandspad": d} for s, n, d in documenten])
+            p.verder()
+
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            p.wacht_op_teller(uitgebreid)
+            p.schermafdruk("resultaat")
+            getoond = p.resultaat()
+
+            # Against a short scan of the same answers: the two documents on
+            # disk are met; the missing privacy policy and the four kinds
+            # without a document are not (two hoog, two midden, one laag).
+            for sleutel in ("metadata", "scan_configuratie"):
+                contract[sleutel]["scan_modus"] = "triveld"
+            basis = p.scan_direct(contract)
+            niet_goed = basis["hoog"] + basis["midden"] + basis["laag"] + 5
+            percentage = (uitgebreid - niet_goed) / uitgebreid * 100.0
+            self.assertEqual(getoond["Compliance"], als_percentage(percentage))
+            self.assertEqual(getoond["Hoog risico"], str(basis["hoog"] + 2))
+            self.assertEqual(getoond["Midden risico"], str(basis["midden"] + 2))
+            self.assertEqual(getoond["Laag risico"], str(basis["laag"] + 1))
+            self.assertEqual(getoond["Beoordeling"], "Rood")
+            self.assertGreater(uitgebreid, kort)
+
+            p.klik("#knop_rapport")
+            tekst, _ = p.wacht_op_melding("Rapport ")
+            self.assertTrue(tekst.startswith("Rapport opgeslagen: " + map_ + "/zyl_triveld_"), tekst)
+
+
+class Validatie(Groep):
+    """Each step's rules in their order: every row is an action of the user
+    and the message that "Verder" then shows (None: the next step opens)."""
+
+    def doorloop(self, p, stap, rijen, volgende):
+        for actie, verwacht in rijen:
+            with self.subTest(stap=stap, verwacht=verwacht):
+                actie(p)
+                p.verder()
+                if verwacht is None:
+                    p.wacht_op_scherm(volgende)
+                else:
+                    self.assertEqual(p.melding(), (verwacht, "callout amber"))
+                    self.assertEqual(p.scherm(), stap)
+
+    def test_steps_1_and_2_show_their_messages_in_order(self):
+        p = self.pagina()
+        self.doorloop(p, "scherm0", [
+            (lambda p: None, "Kies een type scan voordat je verdergaat."),
+            (lambda p: p.kies_modus("triveld"), None),
+        ], "scherm1")
+        self.doorloop(p, "scherm1", [
+            (lambda p: None, "Vul de naam van je organisatie in."),
+            (lambda p: p.typ("#organisatie_naam", "   "), "Vul de naam van je organisatie in."),
+            (lambda p: p.typ("#organisatie_naam", "Acme"), "Het KvK-nummer moet exact 8 cijfers bevatten."),
+            (lambda p: p.typ("#kvk_nummer", " 1234567"), "Het KvK-nummer moet exact 8 cijfers bevatten."),
+            (lambda p: p.vervang("#kvk_nummer", "1234567a"), "Het KvK-nummer moet exact 8 cijfers bevatten."),
+            (lambda p: p.vervang("#kvk_nummer", "123456789"), "Kies een branche."),
+            (lambda p: p.kies("#sbi_code", "62"), "Kies het aantal medewerkers."),
+            (lambda p: p.kies("#aantal_medewerkers", "1_10"),
+             "Geef aan of er verwerkingen buiten de EER plaatsvinden."),
+        ], "scherm1")
+        self.assertEqual(p.eigenschap("#kvk_nummer", "value"), "12345678")
+        p.schermafdruk("stap2_melding")
+        # Showing another step hides the message.
+        p.terug()
+        p.wacht_op_scherm("scherm0")
+        self.assertIsNone(p.melding())
+        p.verder()
+        self.doorloop(p, "scherm1", [(lambda p: p.ja_nee("verwerkingen_buiten_eer", False), None)], "scherm2")
+
+    def test_step_3_names_the_system_whose_field_is_missing(self):
+        p = self.pagina()
+        p.kies_modus("triveld")
+        p.verder()
+        p.vul_organisatie()
+        p.verder()
+        p.wacht_op_scherm("scherm2")
+        self.assertFalse(p.bestaat("#dataopslag_0 .knop-verwijder"))
+        self.doorloop(p, "scherm2", [
+            (lambda p: None, "Systeem 1: vul een systeemnaam in."),
+            (lambda p: p.typ_naam(0, "CRM"), "Systeem 1: kies een land."),
+            (lambda p: p.kies('#dataopslag_0 [data-veld="locatie_land"]', "nl"), "Systeem 1: kies een opslagtype."),
+            (lambda p: p.kies('#dataopslag_0 [data-veld="opslagtype"]', "saas"), None),
+        ], "scherm3")
+        p.terug()
+        p.wacht_op_scherm("scherm2")
+        p.klik("#knop_systeem_toevoegen")
+        self.assertTrue(p.bestaat("#dataopslag_0 .knop-verwijder") and p.bestaat("#dataopslag_1 .knop-verwijder"))
+        self.doorloop(p, "scherm2", [
+            (lambda p: None, "Systeem 2: vul een systeemnaam in."),
+            # A name of spaces passes; the country is checked next.
+            (lambda p: p.typ_naam(1, "   "), "Systeem 2: kies een land."),
+            (lambda p: p.kies('#dataopslag_1 [data-veld="opslagtype"]', "papier"), "Systeem 2: kies een land."),
+        ], "scherm3")
+        p.schermafdruk("stap3_melding")
+        # Deleting the first box renumbers the other one, with its answers.
+        p.klik("#dataopslag_0 .knop-verwijder")
+        self.assertEqual(p.eigenschap("#dataopslag_0 .item-kop h3", "textContent"), "Systeem 1:    ")
+        self.assertFalse(p.bestaat("#dataopslag_1"))
+        self.assertEqual(p.eigenschap('#dataopslag_0 [data-veld="opslagtype"]', "value"), "papier")
+        self.doorloop(p, "scherm2", [
+            (lambda p: None, "Systeem 1: kies een land."),
+            (lambda p: p.kies('#dataopslag_0 [data-veld="locatie_land"]', "be"), None),
+        ], "scherm3")
+
+    def test_step_4_wants_all_access_questions_and_step_7_a_folder_that_is_not_blank(self):
+        p = self.pagina()
+        p.kies_modus("triveld")
+        p.verder()
+        p.vul_organisatie()
+        p.verder()
+        p.vul_systeem(0, "CRM")
+        p.verder()
+        p.wacht_op_scherm("scherm3")
+        self.doorloop(p, "scherm3", [
+            (lambda p: None, "Beantwoord alle vragen over toegangsrechten."),
+            (lambda p: [p.ja_nee(v, False) for v in ("rbac_geimplementeerd", "least_privilege_toegepast",
+                                                      "toegangslog_aanwezig")],
+             "Beantwoord alle vragen over toegangsrechten."),
+            (lambda p: p.ja_nee("mfa_verplicht", True), "Kies de frequentie van de toegangsreview."),
+            (lambda p: p.kies("#periodieke_toegangsreview", "nooit"), None),
+        ], "scherm4")
+        p.verder()
+        p.wacht_op_scherm("scherm6")
+        # Step 7 with an empty folder shows the placeholder path.
+        self.assertRegex(p.tekst("#rapport_bestandsnaam"), r"^/pad/nog/niet/gekozen/zyl_triveld_\d{8}_\d{6}\.pdf$")
+        self.doorloop(p, "scherm6", [
+            (lambda p: None, "Kies een opslaglocatie voor het rapport."),
+            (lambda p: p.typ("#rapport_opslag_locatie", "   "), "Kies een opslaglocatie voor het rapport."),
+        ], "")
+        self.assertRegex(p.eigenschap("#rapport_bestandsnaam", "textContent"), r"^   /zyl_triveld_\d{8}_\d{6}\.pdf$")
+        p.vervang("#rapport_opslag_locatie", "/tmp/x")
+        self.assertRegex(p.tekst("#rapport_bestandsnaam"), r"^/tmp/x/zyl_triveld_\d{8}_\d{6}\.pdf$")
+        p.vervang("#rapport_opslag_locatie", "")
+        self.assertRegex(p.tekst("#rapport_bestandsnaam"), r"^/zyl_triveld_\d{8}_\d{6}\.pdf$")
+        self.doorloop(p, "scherm6", [(lambda p: None, "Kies een opslaglocatie voor het rapport.")], "")
+        p.schermafdruk("stap7_melding")
+
+
+class Navigatie(Groep):
+    def test_the_documents_step_is_skipped_in_the_short_scan_both_ways(self):
+        p = self.pagina()
+        self.assertIs(p.eigenschap("#knop_terug", "disabled"), True)
+        self.assertEqual(p.tekst("#knop_verder"), "Verder")
+        p.naar_stap7(modus="triveld", map_=None)
+        self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
+        self.assertEqual([p.klassen(f"#dot{i}") & {"klaar", "actief"} for i in range(7)],
+                         [{"klaar"}] * 6 + [{"actief"}])
+        p.terug()
+        p.wacht_op_scherm("scherm4")
+        self.assertEqual(p.tekst("#knop_verder"), "Verder")
+        self.assertIs(p.eigenschap("#knop_terug", "disabled"), False)
+        for stap in ("scherm3", "scherm2", "scherm1", "scherm0"):
+            p.terug()
+            p.wacht_op_scherm(stap)
+        self.assertIs(p.eigenschap("#knop_terug", "disabled"), True)
+
+        # The extended scan passes through step 6 both ways.
+        p.kies_modus("triveld_met_documentcontrole")
+        for stap in ("scherm1", "scherm2", "scherm3", "scherm4", "scherm5", "scherm6"):
+            p.verder()
+            p.wacht_op_scherm(stap)
+        for stap in ("scherm5", "scherm4"):
+            p.terug()
+            p.wacht_op_scherm(stap)
+
+    def test_the_change_links_of_the_overview_jump_to_their_step(self):
+        p = self.pagina()
+        p.naar_stap7(modus="triveld", map_="/tmp/rapporten")
+        for link, stap in (("#ov_org a", "scherm1"), ("#ov_data a", "scherm2")):
+            with self.subTest(link=link):
+                p.klik(link)
+                p.wacht_op_scherm(stap)
+                self.assertIsNone(p.melding())
+                while p.scherm() != "scherm6":
+                    p.verder()
+                    self.assertIsNone(p.melding())
+        # A changed answer shows in the rebuilt overview.
+        p.klik("#ov_org a")
+        p.wacht_op_scherm("scherm1")
+        p.vervang("#organisatie_naam", "Nieuwe Naam B.V.")
+        p.kies("#aantal_medewerkers", "251_plus")
+        for _ in range(4):
+            p.verder()
+        p.wacht_op_scherm("scherm6")
+        org = p.tekst("#ov_org")
+        self.assertIn("Nieuwe Naam B.V.", org)
+        self.assertIn("251_plus", org)
+        self.assertEqual(p.eigenschap("#rapport_opslag_locatie", "value"), "/tmp/rapporten")
+        p.schermafdruk("stap7_overzicht")
+
+
+class Invoercontract(Groep):
+    def test_the_contract_holds_the_answers_as_given_with_their_defaults(self):
+        p = self.pagina()
+        # Documents entered in the extended scan stay when the mode changes.
+        p.kies_modus("triveld_met_documentcontrole")
+        p.verder()
+        p.vul_organisatie(kvk="00000001", sbi="62", medewerkers="1_10", buiten_eer=True)
+        p.verder()
+        p.vul_systeem(0, "  Spaties vooraan", land="us", opslagtype="eu_cloud")
+        box = "#dataopslag_0"
+        p.kies(f'{box} [data-veld="cloud_provider"]', "aws")
+        p.kies(f'{box} [data-veld="opslagtype"]', "papier")  # hides the provider, keeps it
+        self.assertFalse(p.bestaat(f'{box} [data-veld="cloud_provider"]'))
+        for cat in ("bsn", "contactgegevens", "bsn"):
+            p.klik(f'{box} [data-categorie="{cat}"]')
+        self.assertEqual(p.contract()["dataopslag"][0]["categorie_gegevens"], ["contactgegevens"])
+        p.klik(f'{box} [data-categorie="bsn"]')
+        p.kies(f'{box} [data-veld="verwerkingsgrondslag"]', "toestemming")
+        p.ja_nee("toestemming_aantoonbaar", False, box)
+        p.kies(f'{box} [data-veld="verwerkingsgrondslag"]', "overeenkomst")
+        p.verder()
+        p.vul_toegang(antwoorden=(True, False, True, False), review="jaarlijks")
+        p.verder()
+        p.wacht_op_scherm("scherm4")
+        # A procedure answered Ja, then documented, then Nee: the hidden answer stays.
+        p.ja_nee("verwijderprocedure_aanwezig", True)
+        p.ja_nee("verwijderprocedure_gedocumenteerd", True)
+        self.assertTrue(p.zichtbaar("#kennisgeving_wrap"))
+        p.ja_nee("verwijderprocedure_aanwezig", False)
+        self.assertFalse(p.zichtbaar("#doc_wrap_verwijder"))
+        self.assertFalse(p.zichtbaar("#kennisgeving_wrap"))
+        for r in ("inzage", "rectificatie", "beperkings", "overdraagbaarheids", "bezwaar"):
+            p.ja_nee(f"{r}procedure_aanwezig", False)
+        p.ja_nee("verwerkingsregister_aanwezig", True)
+        p.typ("#verwerkingsregister_laatst_bijgewerkt", "2025-01-15")
+        p.schermafdruk("stap5")
+        p.verder()
+        p.wacht_op_scherm("scherm5")
+        p.klik("#knop_document_toevoegen")
+        p.kies('#document_0 [data-veld="document_type"]', "privacybeleid")
+        p.typ('#document_0 [data-veld="bestandsnaam"]', "privacy.pdf")
+        p.typ('#document_0 [data-veld="bestandspad"]', "/srv/docs/privacy.pdf")
+        p.klik("#knop_document_toevoegen")
+        self.assertEqual(p.eigenschap('#document_0 [data-veld="bestandsnaam"]', "value"), "privacy.pdf")
+        p.schermafdruk("stap6")
+        p.klik("#document_1 .knop-verwijder")
+        for _ in range(5):
+            p.terug()
+        p.wacht_op_scherm("scherm0")
+        p.kies_modus("triveld")
+        for _ in range(4):
+            p.verder()
+        p.wacht_op_scherm("scherm4")
+        p.verder()
+        p.wacht_op_scherm("scherm6")
+        p.typ("#rapport_opslag_locatie", "/tmp/map met spatie")
+
+        c = p.contract()
+        self.assertEqual(list(c), ["metadata", "scan_configuratie", "organisatie", "dataopslag", "toegangsrechten",
+                                   "organisatorisch", "rapport_opslag_locatie", "rapport_bestandsnaam"])
+        self.assertEqual(list(c["metadata"]), ["scan_id", "product", "scan_modus", "datum_tijd"])
+        self.assertRegex(c["metadata"]["scan_id"], r"^TV-[1-9]\d*$")
+        self.assertRegex(c["metadata"]["datum_tijd"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+        self.assertEqual((c["metadata"]["product"], c["metadata"]["scan_modus"]), ("morvane_zyl_triveld", "triveld"))
+        self.assertEqual(c["scan_configuratie"], {
+            "scan_modus": "triveld", "geschatte_doorlooptijd": 2,
+            "deep_dive_documenten": [{"document_type": "privacybeleid", "bestandsnaam": "privacy.pdf",
+                                      "bestandspad": "/srv/docs/privacy.pdf"}]})
+        self.assertEqual(list(c["organisatie"].items()), [
+            ("organisatie_naam", "Bakkerij Korenaar B.V."), ("kvk_nummer", "00000001"), ("sbi_code", "62"),
+            ("sbi_code_handmatig_omschrijving", None), ("aantal_medewerkers", "1_10"),
+            ("verwerkingen_buiten_eer", True)])
+        self.assertEqual([list(s.items()) for s in c["dataopslag"]], [[
+            ("systeem_naam", "  Spaties vooraan"), ("locatie_land", "us"), ("opslagtype", "papier"),
+            ("cloud_provider", "aws"), ("verwerker_naam", ""), ("verwerkersovereenkomst_aanwezig", None),
+            ("categorie_gegevens", ["contactgegevens", "bsn"]), ("bewaartermijn", ""),
+            ("encryptie_at_rest", None), ("encryptie_in_transit", None),
+            ("verwerkingsgrondslag", "overeenkomst"), ("toestemming_aantoonbaar", False)]])
+        self.assertEqual(list(c["toegangsrechten"].items()), [
+            ("rbac_geimplementeerd", True), ("least_privilege_toegepast", False), ("mfa_verplicht", True),
+            ("toegangslog_aanwezig", False), ("periodieke_toegangsreview", "jaarlijks")])
+        self.assertEqual(list(c["organisatorisch"].items()), [
+            ("dpo_aangesteld", False), ("verwerkingsregister_aanwezig", True),
+            ("verwerkingsregister_laatst_bijgewerkt", "2025-01-15"), ("privacybeleid_aanwezig", False),
+            ("datalekprocedure_aanwezig", False), ("dpia_uitgevoerd_indien_nodig", None),
+            ("leverancier_beveiligingsbeoordeling", False),
+            ("verwijderprocedure_aanwezig", False), ("verwijderprocedure_gedocumenteerd", True),
+            ("inzageprocedure_aanwezig", False), ("inzageprocedure_gedocumenteerd", None),
+            ("rectificatieprocedure_aanwezig", False), ("rectificatieprocedure_gedocumenteerd", None),
+            ("beperkingsprocedure_aanwezig", False), ("beperkingsprocedure_gedocumenteerd", None),
+            ("kennisgevingsplicht_nagekomen", None),
+            ("overdraagbaarheidsprocedure_aanwezig", False), ("overdraagbaarheidsprocedure_gedocumenteerd", None),
+            ("bezwaarprocedure_aanwezig", False), ("bezwaarprocedure_gedocumenteerd", None),
+            ("geautomatiseerde_besluitvorming_van_toepassing", False),
+            ("geautomatiseerde_besluitvorming_procedure_aanwezig", None),
+            ("geautomatiseerde_besluitvorming_gedocumenteerd", None)])
+        self.assertEqual(c["rapport_opslag_locatie"], "/tmp/map met spatie")
+        self.assertEqual(c["rapport_bestandsnaam"], p.tekst("#rapport_bestandsnaam"))
+        self.assertRegex(c["rapport_bestandsnaam"], r"^/tmp/map met spatie/zyl_triveld_\d{8}_\d{6}\.pdf$")
+
+        # An emptied date field and a manual sector description.
+        p.klik("#ov_org a")
+        p.wacht_op_scherm("scherm1")
+        p.kies("#sbi_code", "overig_handmatig")
+        p.typ("#sbi_code_handmatig_omschrijving", "Visserij op zee")
+        p.kies("#sbi_code", "03")  # hides the description, keeps it
+        self.assertFalse(p.zichtbaar("#sbi_handmatig_wrap"))
+        for _ in range(3):
+            p.verder()
+        p.wacht_op_scherm("scherm4")
+        p.vervang("#verwerkingsregister_laatst_bijgewerkt", "")
+        c = p.contract()
+        self.assertIsNone(c["organisatorisch"]["verwerkingsregister_laatst_bijgewerkt"])
+        self.assertEqual((c["organisatie"]["sbi_code"], c["organisatie"]["sbi_code_handmatig_omschrijving"]),
+                         ("03", "Visserij op zee"))
+
+
+class Opmaak(Groep):
+    MARKUP = "<img src=x onerror=alert(1)>\"'"
+
+    def test_markup_in_user_text_shows_as_typed_and_runs_nothing(self):
+        p = self.pagina()
+        p.kies_modus("triveld")
+        p.verder()
+        p.vul_organisatie(naam="<b>Acme</b> & Zn")
+        p.verder()
+        box = "#dataopslag_0"
+        p.typ_naam(0, self.MARKUP)
+        p.typ(f'{box} [data-veld="verwerker_naam"]', "<script>window.geraakt=1</script>")
+        self.assertEqual(p.tekst(f"{box} .item-kop h3"), "Systeem 1: " + self.MARKUP)
+        # A redraw (the storage type) draws the box again from the stored values.
+        p.kies(f'{box} [data-veld="locatie_land"]', "fr")
+        p.kies(f'{box} [data-veld="opslagtype"]', "non_eu_cloud")
+        self.assertTrue(p.bestaat(f'{box} [data-veld="cloud_provider"]'))
+        self.assertEqual(p.tekst(f"{box} .item-kop h3"), "Systeem 1: " + self.MARKUP)
+        self.assertEqual(p.eigenschap(f'{box} [data-veld="systeem_naam"]', "value"), self.MARKUP)
+        self.assertEqual(p.eigenschap(f'{box} [data-veld="verwerker_naam"]', "value"),
+                         "<script>window.geraakt=1</script>")
+        p.schermafdruk("stap3_markup")
+        p.verder()
+        p.vul_toegang()
+        p.verder()
+        p.wacht_op_scherm("scherm4")
+        p.verder()
+        p.wacht_op_scherm("scherm6")
+        self.assertIn("Systeem 1: " + self.MARKUP, p.tekst("#ov_data"))
+        self.assertIn("<b>Acme</b> & Zn", p.tekst("#ov_org"))
+        p.schermafdruk("stap7_markup")
+        self.assertEqual(p.sessie.voer_uit(
+            "return [document.querySelectorAll('img, b').length, window.geraakt === undefined];"), [0, True])
+        with self.assertRaises(webdriver.WebDriverFout) as fout:
+            p.sessie.verzoek("GET", "/alert/text")
+        self.assertIn("no such alert", str(fout.exception))
+
+
+class ScanAfloop(Groep):
+    def test_a_stopped_scan_shows_the_stop_notice_and_refuses_a_report(self):
+        kort, _ = aantal_regels()
+        with tempfile.TemporaryDirectory() as map_:
+            programma, regelset = programma_met_bronnen(map_, "fifo")
+            p = self.pagina(programma)
+            p.naar_stap7(map_=os.path.join(map_, "rapporten"))
+            p.verder()
+            p.wacht_op_scherm("schermVoortgang")
+            schrijver = wacht_op_lezer(regelset)
+            try:
+                self.assertFalse(p.zichtbaar("#navigatie"))
+                self.assertEqual(p.tekst("#voortgang_tekst"), "Regels worden gecontroleerd...")
+                self.assertEqual(p.tekst("#voortgang_teller"), "Wachten op eerste regel...")
+                p.schermafdruk("voortgang")
+                p.klik("#knop_stoppen")
+                webdriver.wacht_tot(lambda: p.tekst("#voortgang_tekst") == "Scan wordt gestopt...", WACHT,
+                                    "de stoptekst")
+                self.assertEqual(p.scherm(), "schermVoortgang")
+            finally:
+                schrijf_regelset(schrijver)
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            self.assertTrue(p.tekst("#resultaat_inhoud").startswith(
+                "De scan is gestopt. Het gedeeltelijke resultaat wordt niet gebruikt voor een rapport. "
+                "Ga terug naar stap 7 om opnieuw te starten, of sluit de applicatie."))
+            self.assertEqual(p.resultaat(), {})
+            p.schermafdruk("gestopt")
+
+            p.klik("#knop_rapport")
+            tekst, klassen = p.wacht_op_melding("Rapport genereren mislukt: ")
+            self.assertEqual(klassen, "callout rood")
+            self.assertGreater(len(tekst), len("Rapport genereren mislukt: "))
+            self.assertFalse(os.path.exists(os.path.join(map_, "rapporten")))
+            p.schermafdruk("rapport_mislukt")
+
+            p.klik("#knop_terug_naar_overzicht")
+            p.wacht_op_scherm("scherm6")
+            self.assertTrue(p.zichtbaar("#navigatie") and p.zichtbaar("#stapIndicator"))
+            self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
+            # A new scan from step 7 runs to its result.
+            p.verder()
+            schrijf_regelset(wacht_op_lezer(regelset))
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            p.wacht_op_teller(kort)
+            self.assertEqual(set(p.resultaat()),
+                             {"Compliance", "Beoordeling", "Hoog risico", "Midden risico", "Laag risico"})
+
+    def test_a_failed_scan_returns_to_step_7_with_the_error_and_can_be_started_again(self):
+        kort, _ = aantal_regels()
+        with tempfile.TemporaryDirectory() as map_:
+            programma, regelset = programma_met_bronnen(map_, "ontbreekt")
+            p = self.pagina(programma)
+            p.naar_stap7(map_=map_)
+            pad = p.tekst("#rapport_bestandsnaam")
+            p.verder()
+            tekst, klassen = p.wacht_op_melding("Scan mislukt: ", SCAN_WACHT)
+            self.assertEqual(klassen, "callout rood")
+            self.assertRegex(tekst, r'^Scan mislukt: RulesetLaadfout\(".+"\)$')
+            self.assertEqual(p.scherm(), "scherm6")
+            self.assertTrue(p.zichtbaar("#navigatie") and p.zichtbaar("#stapIndicator"))
+            self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
+            self.assertEqual(p.tekst("#rapport_bestandsnaam"), pad)
+            p.schermafdruk("scan_mislukt")
+
+            shutil.copy2(os.path.join(BRONNEN, REGELSET), regelset)
+            p.verder()
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            p.wacht_op_teller(kort)
+            p.klik("#knop_rapport")
+            tekst, _ = p.wacht_op_melding("Rapport ")
+            self.assertEqual(tekst, "Rapport opgeslagen: " + pad)
+            self.assertTrue(os.path.isfile(pad))
+
+
+if __name__ == "__main__":
+    unittest.main()
