@@ -15,7 +15,18 @@ namespace zyl::app {
 
 namespace {
 
-constexpr std::string_view sessie_type = "ScanSessie";
+std::expected<std::shared_ptr<ScanSessie>, std::string> neem_sessie(shell::PaginaAanroep& aanroep) {
+    return shell::neem_state<ScanSessie>(aanroep, "sessie", "ScanSessie");
+}
+
+// Answers a command's outcome: its reply written as JSON, or its error text.
+template <class T, class Schrijver>
+void beantwoord(shell::AntwoordKanaal& kanaal, const std::expected<T, std::string>& uitkomst, Schrijver schrijf) {
+    if (uitkomst)
+        kanaal.antwoord(schrijf(*uitkomst));
+    else
+        kanaal.fout(uitkomst.error());
+}
 
 void start_scan_taak(shell::PaginaAanroep&& aanroep) {
     auto gedeeld = std::make_shared<shell::PaginaAanroep>(std::move(aanroep));
@@ -23,16 +34,13 @@ void start_scan_taak(shell::PaginaAanroep&& aanroep) {
     runtime.start_taak([gedeeld]() mutable {
         shell::PaginaAanroep& a = *gedeeld;
         shell::AppHandle& app = shell::neem_app(a);
-        auto sessie = shell::neem_state<ScanSessie>(a, "sessie", sessie_type);
+        auto sessie = neem_sessie(a);
         if (!sessie) return a.antwoord.fout(sessie.error());
         auto invoer = lees_scan_argument(a);
         if (!invoer) return a.antwoord.fout(invoer.error());
         voer_scan_uit_command(app, std::move(*sessie), std::move(*invoer), *a.context.runtime,
                               [gedeeld](ScanUitkomst uitkomst) {
-                                  if (uitkomst)
-                                      gedeeld->antwoord.antwoord(schrijf_scan_antwoord(*uitkomst));
-                                  else
-                                      gedeeld->antwoord.fout(uitkomst.error());
+                                  beantwoord(gedeeld->antwoord, uitkomst, schrijf_scan_antwoord);
                               });
     });
 }
@@ -47,7 +55,7 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep) {
 bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstellingen& instellingen) {
     const std::string& naam = aanroep.commando;
     if (naam == "stop_scan") {
-        auto sessie = shell::neem_state<ScanSessie>(aanroep, "sessie", sessie_type);
+        auto sessie = neem_sessie(aanroep);
         if (!sessie) {
             aanroep.antwoord.fout(sessie.error());
             return true;
@@ -57,16 +65,12 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstelling
         return true;
     }
     if (naam == "controleer_update") {
-        auto status = instellingen.controleer_update();
-        if (status)
-            aanroep.antwoord.antwoord(schrijf_update_status(*status));
-        else
-            aanroep.antwoord.fout(status.error());
+        beantwoord(aanroep.antwoord, instellingen.controleer_update(), schrijf_update_status);
         return true;
     }
     if (naam == "genereer_rapport_command") {
         shell::AppHandle& app = shell::neem_app(aanroep);
-        auto sessie = shell::neem_state<ScanSessie>(aanroep, "sessie", sessie_type);
+        auto sessie = neem_sessie(aanroep);
         if (!sessie) {
             aanroep.antwoord.fout(sessie.error());
             return true;
@@ -76,11 +80,8 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstelling
             aanroep.antwoord.fout(invoer.error());
             return true;
         }
-        auto pad = genereer_rapport_command(app, **sessie, std::move(*invoer), instellingen.rapport);
-        if (pad)
-            aanroep.antwoord.antwoord(shell::AntwoordKanaal::als_json_string(*pad));
-        else
-            aanroep.antwoord.fout(pad.error());
+        beantwoord(aanroep.antwoord, genereer_rapport_command(app, **sessie, std::move(*invoer), instellingen.rapport),
+                   shell::AntwoordKanaal::als_json_string);
         return true;
     }
     if (naam == "voer_scan_uit_command") {

@@ -118,9 +118,7 @@ std::optional<int> app_opdracht(int argc, char** argv) {
     if (opdracht == "calls") return calls(argv[2]);
     if (opdracht == "scan-invoer") return via_waarde<app::ScanCommandInvoer>(argv[2], app::lees_scan_command_invoer);
     if (opdracht == "rapport-invoer")
-        return via_waarde<app::RapportCommandInvoer>(argv[2], [](const nlohmann::json& w) {
-            return w.is_array() ? app::lees_rapport_command_invoer_lijst(w) : app::lees_rapport_command_invoer(w);
-        });
+        return via_waarde<app::RapportCommandInvoer>(argv[2], app::lees_rapport_command_invoer);
     if (opdracht == "debug") return debug(argv[2]);
     return std::nullopt;
 }

@@ -49,13 +49,11 @@ json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer(const nlohmann
 }
 
 json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer_lijst(const nlohmann::json& waarde) {
-    return json::lees_uit_boom<RapportCommandInvoer>(waarde);
+    return lees_rapport_command_invoer(waarde);
 }
 
 std::expected<RapportCommandInvoer, std::string> lees_rapport_argument(shell::PaginaAanroep& aanroep) {
-    return shell::neem_pagina_argument(aanroep, "invoer", [](const nlohmann::json& w) {
-        return w.is_array() ? lees_rapport_command_invoer_lijst(w) : lees_rapport_command_invoer(w);
-    });
+    return shell::neem_pagina_argument(aanroep, "invoer", lees_rapport_command_invoer);
 }
 
 RegelToelichtingen bouw_regel_toelichtingen(const nlohmann::json& regels) {

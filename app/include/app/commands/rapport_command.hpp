@@ -48,7 +48,8 @@ inline constexpr std::string_view benchmark = "ZYL-BENCHMARK-001: benchmarklogre
 inline constexpr std::string_view onbekende_gebruiker = "Onbekend";
 }  // namespace rapport_teksten
 
-// Decoders of the page's `invoer`: the object form and the array form.
+// Decoders of the page's `invoer`, the object form and the array form. The
+// record reader takes either form, so both decode whichever they are given.
 json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer(const nlohmann::json& waarde);
 json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer_lijst(const nlohmann::json& waarde);
 // Takes and decodes the argument `invoer` of a page call (either form).
