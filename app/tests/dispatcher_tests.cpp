@@ -10,6 +10,7 @@
 #include "app/lib.hpp"
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
+#include "json/lezer.hpp"
 
 namespace {
 
@@ -195,6 +196,31 @@ TEST_F(Dispatcher, ReportArgumentsInBothFormsAndTheirRefusals) {
     invoer["invoer"].erase("kvk_nummer");
     EXPECT_EQ(roep("genereer_rapport_command", invoer), voor + R"(missing field `kvk_nummer`")");
     EXPECT_FALSE(fs::exists(map_ / "niet.pdf"));
+}
+
+// A string of the arguments that is no UTF-8. Read from a call's text (as
+// the probe reads its lines) the reader refuses it with its position; held in
+// a tree already, the refusal shows its bad byte as U+FFFD and reads nothing
+// past the end of the string (a lead byte at the end once read three more).
+TEST_F(Dispatcher, ArgumentStringsThatAreNoUtf8AreRefusedWithoutReadingPastThem) {
+    // Forty bytes "a" and the tail, in a string that holds no more than that,
+    // so that a read past its end is seen by the address sanitizer.
+    auto met_staart = [](std::string_view staart) {
+        std::string s(40 + staart.size(), 'a');
+        s.replace(40, staart.size(), staart);
+        return s;
+    };
+    const std::string lang(40, 'a');
+    const auto regel = zyl::json::lees_waarde_uit_tekst(R"({"cmd":"genereer_rapport_command","args":{"invoer":")" +
+                                                        met_staart("\xf7") + "\"}}");
+    EXPECT_EQ(regel ? "OK" : regel.error().tekst(), "invalid unicode code point at line 1 column 94");
+
+    const std::string voor = R"(ERR "invalid argument `invoer` for command `genereer_rapport_command`: invalid type: string \")";
+    const std::string na = R"(\", expected struct RapportCommandInvoer")";
+    EXPECT_EQ(roep("genereer_rapport_command", nlohmann::json{{"invoer", met_staart("\xf7")}}),
+              voor + lang + "\xef\xbf\xbd" + na);
+    EXPECT_EQ(roep("genereer_rapport_command", nlohmann::json{{"invoer", met_staart("\xe2\x82")}}),  // U+20AC cut short
+              voor + lang + "\xef\xbf\xbd\xef\xbf\xbd" + na);
 }
 
 TEST_F(Dispatcher, ReportErrorsInTheOrderTheyAreTested) {

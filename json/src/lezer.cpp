@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "json/tekst.hpp"
+
 namespace zyl::json {
 
 namespace {
@@ -270,8 +272,18 @@ Status TekstLezer::lees_escape(std::string& uit) {
     return {};
 }
 
+// Escapes are ASCII, so they can neither complete nor break a sequence: the
+// raw bytes between the quotes are UTF-8 exactly when the string's value is.
+// Faults inside the string were found first; this one points just past the
+// closing quote.
+Status TekstLezer::controleer_utf8(std::size_t begin) const {
+    if (utf8_ == Utf8::AlGecontroleerd || is_geldige_utf8(tekst_.substr(begin, index_ - 1 - begin))) return {};
+    return std::unexpected(fout(Code::InvalidUnicodeCodePoint));
+}
+
 Resultaat<std::string> TekstLezer::lees_string_inhoud() {
     std::string uit;
+    const std::size_t start = index_;
     std::size_t begin = index_;
     for (;;) {
         while (index_ < tekst_.size() && !stopt_string(static_cast<unsigned char>(tekst_[index_]))) ++index_;
@@ -280,6 +292,7 @@ Resultaat<std::string> TekstLezer::lees_string_inhoud() {
             case '"':
                 uit.append(tekst_.substr(begin, index_ - begin));
                 ++index_;
+                ZYL_PROBEER(controleer_utf8(start));
                 return uit;
             case '\\':
                 uit.append(tekst_.substr(begin, index_ - begin));
@@ -310,13 +323,14 @@ Status TekstLezer::sla_escape_over() {
 }
 
 Status TekstLezer::sla_string_over() {
+    const std::size_t start = index_;
     for (;;) {
         while (index_ < tekst_.size() && !stopt_string(static_cast<unsigned char>(tekst_[index_]))) ++index_;
         if (index_ == tekst_.size()) return std::unexpected(fout(Code::EofWhileParsingString));
         switch (tekst_[index_]) {
             case '"':
                 ++index_;
-                return {};
+                return controleer_utf8(start);
             case '\\':
                 ++index_;
                 ZYL_PROBEER(sla_escape_over());
@@ -767,8 +781,8 @@ Resultaat<nlohmann::json> TekstLezer::lees_waarde_object() {
     return object;
 }
 
-Resultaat<nlohmann::json> lees_waarde_uit_tekst(std::string_view tekst) {
-    TekstLezer lezer(tekst);
+Resultaat<nlohmann::json> lees_waarde_uit_tekst(std::string_view tekst, Utf8 utf8) {
+    TekstLezer lezer(tekst, utf8);
     nlohmann::json waarde = ZYL_PROBEER(lezer.lees_waarde());
     ZYL_PROBEER(lezer.einde_invoer());
     return waarde;

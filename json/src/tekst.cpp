@@ -16,20 +16,6 @@ namespace zyl::json {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `i` of valid UTF-8; advances `i`.
-char32_t decodeer(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int lengte = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    char32_t c = b0 & (0x7F >> lengte);
-    for (int k = 1; k < lengte; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += lengte;
-    return c;
-}
-
 bool moet_escapen(char32_t c) {
     if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND)) return true;
     switch (u_charType(static_cast<UChar32>(c))) {
@@ -75,34 +61,14 @@ Cijfers kortste_cijfers(double waarde) {
 
 bool is_geldige_utf8(std::string_view s) {
     std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        if (b0 < 0x80) {
+    while (i < s.size()) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
         }
-        auto vervolg = [&](std::size_t k, unsigned char laag = 0x80, unsigned char hoog = 0xBF) {
-            if (i + k >= n) return false;
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            return b >= laag && b <= hoog;
-        };
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            if (!vervolg(1)) return false;
-            i += 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            const unsigned char laag = b0 == 0xE0 ? 0xA0 : 0x80;
-            const unsigned char hoog = b0 == 0xED ? 0x9F : 0xBF;
-            if (!vervolg(1, laag, hoog) || !vervolg(2)) return false;
-            i += 3;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            const unsigned char laag = b0 == 0xF0 ? 0x90 : 0x80;
-            const unsigned char hoog = b0 == 0xF4 ? 0x8F : 0xBF;
-            if (!vervolg(1, laag, hoog) || !vervolg(2) || !vervolg(3)) return false;
-            i += 4;
-        } else {
-            return false;
-        }
+        const Utf8Teken t = lees_utf8_teken(s, i);
+        if (!t.geldig) return false;
+        i += t.lengte;
     }
     return true;
 }
@@ -159,7 +125,13 @@ std::string debug_tekst(std::string_view tekst) {
     std::size_t i = 0;
     while (i < tekst.size()) {
         const std::size_t begin = i;
-        const char32_t c = decodeer(tekst, i);
+        const Utf8Teken t = lees_utf8_teken(tekst, i);
+        i += t.lengte;
+        if (!t.geldig) {
+            uit += "\uFFFD";
+            continue;
+        }
+        const char32_t c = t.code;
         switch (c) {
             case U'\0': uit += "\\0"; continue;
             case U'\t': uit += "\\t"; continue;

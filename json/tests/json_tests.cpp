@@ -3,8 +3,10 @@
 // tree, and input that must not crash the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -174,6 +176,78 @@ TEST(Lezer, SyntaxErrorsPointWhereTheReaderStopped) {
     for (const auto& g : gevallen) EXPECT_EQ(waarde(g.invoer), g.verwacht) << g.invoer;
 }
 
+// Text that did not come through the file reader (a page call's line, a
+// command's arguments) has each string's bytes checked as UTF-8 where the
+// string closes: the error points just past the closing quote, and a control
+// character, a bad escape or the end of the text inside the string is
+// reported first. Keys are strings too.
+TEST(Lezer, StringBytesThatAreNoUtf8AreRefusedAtTheClosingQuote) {
+    const std::string ongeldig = "ERR invalid unicode code point at line ";
+    const Geval gevallen[] = {
+        {"\"ab\xf7\"", ongeldig + "1 column 5"},
+        {"\"\xf7" "ab\"", ongeldig + "1 column 5"},
+        {"{\"a\xf7\":1}", ongeldig + "1 column 5"},
+        {"{\"a\":\"\xf7\"}", ongeldig + "1 column 8"},
+        {"{\"a\":[{\"b\xed\xbf\xbf\":1}]}", ongeldig + "1 column 13"},
+        {"{\"k\":1, \"z\xf7\":2}", ongeldig + "1 column 12"},
+        {"[\"\xf7\"", ongeldig + "1 column 4"},
+        {"\"\xf7\" x", ongeldig + "1 column 3"},
+        // Escapes before and after the bad bytes.
+        {"[\"x\",\"\\n\xc3\"]", ongeldig + "1 column 10"},
+        {"\"\xc3\\n\"", ongeldig + "1 column 5"},
+        {"\"\xc3\\u00A9\"", ongeldig + "1 column 9"},
+        {"\"\xc3\xa9\\n\xe2\x82\xac\"", "OK \"\xc3\xa9\\n\xe2\x82\xac\""},
+        {"\"\\ud83d\\ude00\xf0\x9f\x98\x80\"", "OK \"\xf0\x9f\x98\x80\xf0\x9f\x98\x80\""},
+        // Cut off by the end of the string, stray continuation bytes.
+        {"\"\xe2\x82\"", ongeldig + "1 column 4"},
+        {"\"ab\xf0\x9f\x98\"", ongeldig + "1 column 7"},
+        {"\"\xc3\xa9\xa9\"", ongeldig + "1 column 5"},
+        {"\"\x80\"", ongeldig + "1 column 3"},
+        // Overlong forms, surrogates, beyond U+10FFFF, bytes that never occur.
+        {"\"\xc0\x80\"", ongeldig + "1 column 4"},
+        {"\"\xe0\x80\xaf\"", ongeldig + "1 column 5"},
+        {"\"\xf0\x80\x80\xaf\"", ongeldig + "1 column 6"},
+        {"\"\xed\xa0\x80\"", ongeldig + "1 column 5"},
+        {"\"\xf4\x90\x80\x80\"", ongeldig + "1 column 6"},
+        {"\"\xf5\x80\x80\x80\"", ongeldig + "1 column 6"},
+        {"\"\xf8\x88\x80\x80\x80\"", ongeldig + "1 column 7"},
+        {"\"\xff\"", ongeldig + "1 column 3"},
+        // Lines and columns.
+        {"\n\n  \"abc\xff\" ", ongeldig + "3 column 8"},
+        {"[\r\n\"a\",\n \"b\xc3\"]", ongeldig + "3 column 5"},
+        // Faults inside the string come first.
+        {"\"ab\xf7\x01\"", "ERR control character (\\u0000-\\u001F) found while parsing a string at line 1 column 5"},
+        {"\"ab\xf7", "ERR EOF while parsing a string at line 1 column 4"},
+        {"\"\xf7\\u12", "ERR EOF while parsing a string at line 1 column 6"},
+        {"\"ab\xf7\\q\"", "ERR invalid escape at line 1 column 6"},
+        {"\"\xf7\\ud800\"", "ERR unexpected end of hex escape at line 1 column 9"},
+        {"\"\xf7\\ud800\\u0041\"", "ERR lone leading surrogate in hex escape at line 1 column 14"},
+        // Outside a string a bad byte is just no token.
+        {"[\xf7]", "ERR expected value at line 1 column 2"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(waarde(g.invoer), g.verwacht) << ::testing::PrintToString(g.invoer);
+}
+
+// Records decoded from unchecked text: every string is checked, also one
+// that is skipped (an unknown member's value or key) and one that stands
+// where another type belongs, whose invalid-type text would show its bytes.
+TEST(Record, StringBytesThatAreNoUtf8AreRefusedWhereverTheyStand) {
+    const std::string ongeldig = "ERR invalid unicode code point at line 1 column ";
+    const std::string rest = R"("versie":"1","verplicht":true,"handtekening":"h"})";
+    EXPECT_EQ(uit_tekst<Manifest>("{\"extra\":\"\xf7\"," + rest), ongeldig + "12");
+    EXPECT_EQ(uit_tekst<Manifest>("{\"extra\":[{\"k\xc3\":1}]," + rest), ongeldig + "15");
+    EXPECT_EQ(uit_tekst<Manifest>("{\"extra\":{\"k\":\"\\n\xed\xa0\x80\"}," + rest), ongeldig + "21");
+    EXPECT_EQ(uit_tekst<Manifest>("{\"ver\xf7\":1," + rest), ongeldig + "7");
+    EXPECT_EQ(uit_tekst<Manifest>("{\"versie\":\"1\",\"verplicht\":\"\xf7\",\"handtekening\":\"h\"}"), ongeldig + "29");
+    EXPECT_EQ(uit_tekst<Manifest>("[\"1\",true,\"h\xff\"]"), ongeldig + "14");
+    EXPECT_EQ(uit_tekst<Gemengd>("{\"naam\":\"n\",\"kleur\":\"rood\xf7\"}"), ongeldig + "27");
+    EXPECT_EQ(uit_tekst<Gemengd>("{\"naam\":\"n\",\"kleur\":{\"rood\xf7\":null}}"), ongeldig + "28");
+    EXPECT_EQ(uit_tekst<Omhulsel>("{\"parameters\":\"\xf7\"}"), ongeldig + "17");
+    // The same texts pass when valid.
+    EXPECT_EQ(uit_tekst<Manifest>("{\"extra\":[\"\xc3\xa9\",{\"k\xe2\x82\xac\":\"\xf0\x9f\x98\x80\"}]," + rest),
+              R"(OK {"versie":"1","verplicht":true,"handtekening":"h"})");
+}
+
 TEST(Lezer, NestingLimitIs128) {
     const std::string diep127 = std::string(127, '[') + std::string(127, ']');
     EXPECT_EQ(waarde(diep127), "OK " + diep127);
@@ -240,6 +314,29 @@ TEST(DebugTekst, EscapesNonPrintingAndCombiningCharacters) {
     EXPECT_EQ(debug_tekst("tab\t cr\r nul\0 del\x7f bom\uFEFF emoji\U0001F600 ls\u2028"s),
               R"("tab\t cr\r nul\0 del\u{7f} bom\u{feff} emoji😀 ls\u{2028}")");
     EXPECT_EQ(debug_tekst("\u2029\ue000\u0378 x"), R"("\u{2029}\u{e000}\u{378} x")");
+}
+
+// The debug form never reads outside its input, whatever the bytes: a byte
+// that starts no well-formed sequence is shown as U+FFFD, so that the text
+// stays UTF-8 where it goes on into an answer.
+TEST(DebugTekst, BytesThatAreNoUtf8BecomeReplacementCharacters) {
+    const std::pair<std::string, std::string> gevallen[] = {
+        {"ab\xf7", "\"ab\xef\xbf\xbd\""},
+        {"\xf0\x9f\x98", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"\xc3\xa9\xa9x", "\"\xc3\xa9\xef\xbf\xbdx\""},
+        {"\xc0\xa0", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"\xed\xa0\x80\n", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\n\""},
+        {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"\xe2\x82\xac\xff", "\"\xe2\x82\xac\xef\xbf\xbd\""},
+    };
+    for (const auto& [invoer, verwacht] : gevallen) {
+        // A buffer of exactly the input's size, so that a read past its end
+        // is seen by the address sanitizer.
+        const auto buffer = std::make_unique<char[]>(invoer.size());
+        std::copy(invoer.begin(), invoer.end(), buffer.get());
+        EXPECT_EQ(debug_tekst(std::string_view(buffer.get(), invoer.size())), verwacht)
+            << ::testing::PrintToString(invoer);
+    }
 }
 
 TEST(Record, NumbersAndBooleansFromText) {

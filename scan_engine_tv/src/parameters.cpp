@@ -7,8 +7,8 @@ namespace scan_engine_tv {
 namespace {
 
 template <class T>
-std::expected<T, std::string> lees_heel(std::string_view tekst) {
-    auto r = zyl::json::lees_uit_tekst<T>(tekst);
+std::expected<T, std::string> lees_heel(std::string_view tekst, zyl::json::Utf8 utf8 = zyl::json::Utf8::Controleren) {
+    auto r = zyl::json::lees_uit_tekst<T>(tekst, utf8);
     if (!r) return std::unexpected(r.error().tekst());
     return std::move(*r);
 }
@@ -28,7 +28,7 @@ std::expected<ParameterEntry, std::string> lees_parameter_entry(std::string_view
 std::expected<GeladenParameters, ScanFout> laad_parameters(const std::filesystem::path& pad) {
     auto tekst = zyl::json::lees_utf8_bestand(pad);
     if (!tekst) return std::unexpected(ScanFout::parameters_laadfout(std::move(tekst).error()));
-    auto p = lees_parameters(*tekst);
+    auto p = lees_heel<Parameters>(*tekst, zyl::json::Utf8::AlGecontroleerd);
     if (!p) return std::unexpected(ScanFout::parameters_laadfout(std::move(p).error()));
     return GeladenParameters{p->parameters.verwerkingsregister_actualiteit_maanden.waarde,
                              p->parameters.ruleset_actualiteit_dagen.waarde};

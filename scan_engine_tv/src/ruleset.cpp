@@ -46,16 +46,24 @@ bool controleer_check_syntax(std::string_view check) {
     return bevat(t, " in [") && t.ends_with(']');
 }
 
-std::expected<Ruleset, std::string> lees_ruleset(std::string_view tekst) {
-    auto r = zyl::json::lees_uit_tekst<Ruleset>(tekst);
+namespace {
+
+std::expected<Ruleset, std::string> lees_ruleset_tekst(std::string_view tekst, zyl::json::Utf8 utf8) {
+    auto r = zyl::json::lees_uit_tekst<Ruleset>(tekst, utf8);
     if (!r) return std::unexpected(r.error().tekst());
     return std::move(*r);
+}
+
+}  // namespace
+
+std::expected<Ruleset, std::string> lees_ruleset(std::string_view tekst) {
+    return lees_ruleset_tekst(tekst, zyl::json::Utf8::Controleren);
 }
 
 std::expected<Ruleset, ScanFout> laad_ruleset(const std::filesystem::path& pad) {
     auto tekst = zyl::json::lees_utf8_bestand(pad);
     if (!tekst) return std::unexpected(ScanFout::ruleset_laadfout(std::move(tekst).error()));
-    auto ruleset = lees_ruleset(*tekst);
+    auto ruleset = lees_ruleset_tekst(*tekst, zyl::json::Utf8::AlGecontroleerd);
     if (!ruleset) return std::unexpected(ScanFout::ruleset_laadfout(std::move(ruleset).error()));
     for (const Regel& regel : ruleset->regels) {
         if (regel.gekoppeld_veld.has_value() == regel.vereist_document_type.has_value()) {

@@ -1,10 +1,13 @@
 // Unicode White_Space and UTF-8 stepping, shared by the rule-set screen and
-// the check evaluator. Inputs are valid UTF-8 (they come from JSON strings).
+// the check evaluator. Inputs should be UTF-8 (they come from JSON strings),
+// but any bytes are stepped over safely.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
+
+#include "json/tekst.hpp"
 
 namespace scan_engine_tv::detail {
 
@@ -19,26 +22,27 @@ inline bool is_witruimte(char32_t c) {
     }
 }
 
-// The code point that starts at `begin`, and its length in bytes (never past
-// the end of the text).
+// The character that starts at `begin` (inside the text), and its length in
+// bytes. A byte that is no UTF-8 is one character of its own, U+FFFD, which is
+// no white space.
 inline std::pair<char32_t, std::size_t> volgende_code(std::string_view s, std::size_t begin) {
-    const auto b0 = static_cast<unsigned char>(s[begin]);
-    std::size_t lengte = b0 < 0x80 ? 1 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
-    if (lengte > s.size() - begin) lengte = s.size() - begin;
-    char32_t c = lengte == 1 ? b0 : (b0 & (0x7F >> lengte));
-    for (std::size_t k = 1; k < lengte; ++k) c = (c << 6) | (static_cast<unsigned char>(s[begin + k]) & 0x3F);
-    return {c, lengte};
+    const zyl::json::Utf8Teken t = zyl::json::lees_utf8_teken(s, begin);
+    return {t.code, t.lengte};
 }
 
-// The code point that ends at `eind` (exclusive), and its length in bytes.
+// The character that ends at `eind` (exclusive, above 0), and its length in
+// bytes: the well-formed sequence that ends there, whose first byte lies at
+// most three bytes back, or else the last byte alone as U+FFFD. Stepping back
+// so finds the same characters as stepping forward.
 inline std::pair<char32_t, std::size_t> vorige_code(std::string_view s, std::size_t eind) {
-    std::size_t begin = eind - 1;
-    while (begin > 0 && (static_cast<unsigned char>(s[begin]) & 0xC0) == 0x80) --begin;
-    const std::size_t lengte = eind - begin;
-    const auto b0 = static_cast<unsigned char>(s[begin]);
-    char32_t c = lengte == 1 ? b0 : (b0 & (0x7F >> lengte));
-    for (std::size_t k = 1; k < lengte; ++k) c = (c << 6) | (static_cast<unsigned char>(s[begin + k]) & 0x3F);
-    return {c, lengte};
+    for (std::size_t n = 1; n <= 4 && n <= eind; ++n) {
+        const auto b = static_cast<unsigned char>(s[eind - n]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: the start lies further back
+        const zyl::json::Utf8Teken t = zyl::json::lees_utf8_teken(s, eind - n);
+        if (t.geldig && t.lengte == n) return {t.code, n};
+        break;
+    }
+    return {U'\uFFFD', 1};
 }
 
 // Number of bytes of white space at the start of `s`.

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "json/record.hpp"
 #include "scan_engine_tv/ruleset.hpp"
@@ -373,6 +375,28 @@ TEST(TrimWitruimte, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     EXPECT_EQ(trim_witruimte("\u200b a \u200b"), "\u200b a \u200b");  // zero width space is no white space
     EXPECT_EQ(trim_witruimte("é"), "é");
     EXPECT_EQ(trim_witruimte("   "), "");
+}
+
+// Bytes that are no UTF-8 are never white space, and trimming reads only
+// inside the text whatever it holds (a long run of continuation bytes
+// included).
+TEST(TrimWitruimte, BytesThatAreNoUtf8AreNoWhiteSpace) {
+    using scan_engine_tv::trim_witruimte;
+    const std::pair<std::string, std::string> gevallen[] = {
+        {"\xc0\xa0x\xc0\xa0", "\xc0\xa0x\xc0\xa0"},  // an overlong space
+        {"\xa0 x", "\xa0 x"},                          // a lone continuation byte before a space
+        {"\xe3\x80 x \xe3\x80", "\xe3\x80 x \xe3\x80"},  // U+3000 cut short
+        {std::string(40, '\x80'), std::string(40, '\x80')},
+        {" \x80\x80\x80\x80\x80\x80\x80 ", "\x80\x80\x80\x80\x80\x80\x80"},
+        {"\x80\x80\x80\xe3\x80\x80", "\x80\x80\x80"},  // a whole U+3000 after stray bytes
+        {"\xf7\xc2\x85 ", "\xf7"},
+    };
+    for (const auto& [invoer, verwacht] : gevallen) {
+        const auto buffer = std::make_unique<char[]>(invoer.size());
+        std::copy(invoer.begin(), invoer.end(), buffer.get());
+        EXPECT_EQ(trim_witruimte(std::string_view(buffer.get(), invoer.size())), verwacht)
+            << ::testing::PrintToString(invoer);
+    }
 }
 
 TEST(ScanModus, DebugTexts) {

@@ -36,9 +36,18 @@ struct Getal {
 
 inline constexpr int max_nesting = 128;
 
+// Whether the bytes of the text are known to be UTF-8.
+enum class Utf8 : std::uint8_t {
+    // Any bytes (a command's arguments, a line from a pipe): each string's
+    // bytes are checked where the string closes.
+    Controleren,
+    // Checked whole already (lees_utf8_bestand): not checked again.
+    AlGecontroleerd,
+};
+
 class TekstLezer {
 public:
-    explicit TekstLezer(std::string_view tekst) : tekst_(tekst) {}
+    explicit TekstLezer(std::string_view tekst, Utf8 utf8 = Utf8::Controleren) : tekst_(tekst), utf8_(utf8) {}
 
     // --- bytes and positions
     std::optional<unsigned char> kijk() const {
@@ -120,6 +129,10 @@ private:
     // type in the error for anything else.
     Resultaat<Getal> lees_getal_veld(std::string_view verwacht);
     Resultaat<std::uint64_t> lees_unsigned(std::string_view verwacht, std::uint64_t max);
+    // The one UTF-8 check of the reader: the raw bytes of a string that has
+    // just closed, from `begin` (after its opening quote) to before its
+    // closing quote.
+    Status controleer_utf8(std::size_t begin) const;
     Status lees_escape(std::string& uit);
     Status sla_escape_over();
     Resultaat<std::uint16_t> lees_hex4();
@@ -134,12 +147,13 @@ private:
     Positie positie_van(std::size_t index) const;
 
     std::string_view tekst_;
+    Utf8 utf8_;
     std::size_t index_ = 0;
     int resterende_diepte_ = max_nesting;
 };
 
 // Reads one whole JSON text as an untyped tree (objects keep their keys in
 // byte order; a repeated key keeps its last value).
-Resultaat<nlohmann::json> lees_waarde_uit_tekst(std::string_view tekst);
+Resultaat<nlohmann::json> lees_waarde_uit_tekst(std::string_view tekst, Utf8 utf8 = Utf8::Controleren);
 
 }  // namespace zyl::json

@@ -292,8 +292,8 @@ Resultaat<M> lees_uit(TekstLezer& l) {
 
 // Decodes one whole JSON text as a T; only white space may follow it.
 template <class T>
-Resultaat<T> lees_uit_tekst(std::string_view tekst) {
-    TekstLezer lezer(tekst);
+Resultaat<T> lees_uit_tekst(std::string_view tekst, Utf8 utf8 = Utf8::Controleren) {
+    TekstLezer lezer(tekst, utf8);
     T waarde = ZYL_PROBEER(lees_uit<T>(lezer));
     ZYL_PROBEER(lezer.einde_invoer());
     return waarde;
