@@ -7,9 +7,13 @@
 
 namespace zyl::probe {
 
-// One line: the kind ("OK", "ERR", "EVENT"), a space and the text.
-inline int regel(std::string_view soort, const std::string& tekst) {
-    std::printf("%.*s %s\n", static_cast<int>(soort.size()), soort.data(), tekst.c_str());
+// One line: the kind ("OK", "ERR", "EVENT"), a space and the text, every
+// byte of it (a text may hold a NUL).
+inline int regel(std::string_view soort, std::string_view tekst) {
+    std::string uit;
+    uit.reserve(soort.size() + tekst.size() + 2);
+    uit.append(soort).append(" ").append(tekst).append("\n");
+    std::fwrite(uit.data(), 1, uit.size(), stdout);
     return 0;
 }
 

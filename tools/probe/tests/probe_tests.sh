@@ -18,6 +18,16 @@ vergelijk() {  # EXPECTED_FILE ACTUAL_FILE
 }
 
 case $geval in
+  nul_in_fouttekst)
+    # A rule set whose status text ends in NUL: the error names the text with
+    # its NUL byte, and every byte of the line reaches stdout.
+    printf '%s' '{"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[{"rule_id":"R1","artikel":"A","titel":"T","check":"a == true","scan_modus":"triveld","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"deels\u0000","gekoppeld_veld":"a"}]}' \
+      > "$werk/regelset.json"
+    printf 'ERR unknown variant `deels\0`, expected one of `goed`, `deels`, `verkeerd` at line 1 column 267\n' \
+      > "$werk/verwacht"
+    "$probe" ruleset "$werk/regelset.json" > "$werk/uit"
+    vergelijk "$werk/verwacht" "$werk/uit"
+    ;;
   aanroep_met_ongeldige_utf8)
     # A page call whose argument string ends in a lead byte: refused by the
     # reader with its position, nothing read past the string.
