@@ -37,6 +37,32 @@ Datum datum_van_dagen(std::int64_t z) {
     return {era * 400 + yoe + (m <= 2), m, d};
 }
 
+// The day number (days since 1970-01-01) of a proleptic Gregorian date, for
+// any year the month arithmetic reaches (the well-known days-from-civil
+// algorithm).
+std::int64_t dagen_van_datum(std::int64_t jaar, unsigned maand, unsigned dag) {
+    jaar -= maand <= 2;
+    const std::int64_t era = deel_omlaag(jaar, 400);
+    const std::int64_t yoe = jaar - era * 400;
+    const std::int64_t doy = (153 * (maand > 2 ? maand - 3 : maand + 9) + 2) / 5 + dag - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146'097 + doe - 719'468;
+}
+
+bool is_schrikkeljaar(std::int64_t jaar) { return jaar % 4 == 0 && (jaar % 100 != 0 || jaar % 400 == 0); }
+
+unsigned laatste_dag(std::int64_t jaar, unsigned maand) {
+    constexpr unsigned dagen[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return maand == 2 && is_schrikkeljaar(jaar) ? 29 : dagen[maand - 1];
+}
+
+// The earliest date the month arithmetic supports is 1 January of this year
+// (-262144-01-01, proleptic Gregorian, year 0 being 1 BC): hundreds of
+// thousands of years back, far beyond any date a contract can hold (years
+// 0000 to 9999), while its instants stay well inside 64-bit seconds. Going
+// back past it is an error, as is a month count of 2^31 or more.
+constexpr std::int64_t vroegste_jaar = -262'144;
+
 // Reads exactly `n` ASCII digits at `i`.
 std::optional<unsigned> cijfers(std::string_view s, std::size_t& i, std::size_t n) {
     if (s.size() - i < n) return std::nullopt;
@@ -158,15 +184,12 @@ std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden) {
     const std::int64_t dagnummer = deel_omlaag(nu.seconden, seconden_per_dag);
     const std::int64_t tijd_van_dag = nu.seconden - dagnummer * seconden_per_dag;
     const Datum vandaag = datum_van_dagen(dagnummer);
-    if (vandaag.jaar < static_cast<int>(year::min()) || vandaag.jaar > static_cast<int>(year::max()))
-        return std::nullopt;
+    // No overflow: a 64-bit second count spans fewer than 2^39 years.
     const std::int64_t maand_index = vandaag.jaar * 12 + (vandaag.maand - 1) - maanden;
     const std::int64_t jaar = deel_omlaag(maand_index, 12);
-    if (jaar < static_cast<int>(year::min())) return std::nullopt;
-    const year_month doel{year{static_cast<int>(jaar)}, month{static_cast<unsigned>(maand_index - jaar * 12 + 1)}};
-    const day laatste = year_month_day_last{doel.year(), month_day_last{doel.month()}}.day();
-    const year_month_day datum{doel.year(), doel.month(), std::min(day{vandaag.dag}, laatste)};
-    const std::int64_t dagen = sys_days{datum}.time_since_epoch().count();
+    if (jaar < vroegste_jaar) return std::nullopt;
+    const auto maand = static_cast<unsigned>(maand_index - jaar * 12 + 1);
+    const std::int64_t dagen = dagen_van_datum(jaar, maand, std::min(vandaag.dag, laatste_dag(jaar, maand)));
     return Tijdstip{dagen * seconden_per_dag + tijd_van_dag, nu.nanoseconden};
 }
 

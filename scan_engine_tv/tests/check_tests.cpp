@@ -191,6 +191,37 @@ TEST(EvalueerCheck, DateWindowCountsCalendarMonthsBackFromNow) {
     }
 }
 
+// A window that reaches hundreds of thousands of years back still compares:
+// from the fixed "now" (2026-03-31T12:00Z) 3,170,042 months back is
+// -262144-01-31T12:00Z, the last bound the arithmetic supports; one month more
+// fails. 24,314 months back is 0000-01-31T12:00Z, just after the dates that
+// the contract can hold.
+TEST(EvalueerCheck, DateWindowReachesTheEarliestSupportedDate) {
+    const json c = {{"a", true}, {"d", "2020-01-01T00:00:00Z"}, {"nul", "0000-01-01T00:00:00+00:00"},
+                    {"grens", "0000-01-31T12:00:00Z"}, {"net_voor", "0000-01-31T11:59:59.999Z"},
+                    {"offset", "0000-01-31T13:00:00+01:00"}};
+    const Geval gevallen[] = {
+        {"a == true AND d binnen 417528 maanden", "true"},
+        {"a == true AND d binnen 3170042 maanden", "true"},
+        {"a == true AND nul binnen 3170042 maanden", "true"},
+        {"a == true AND d binnen 3170043 maanden", "ERR OngekendeSyntax(Datumberekening mislukt)"},
+        {"a == true AND d binnen {verwerkingsregister_actualiteit_maanden} maanden", "true", 3'170'042},
+        {"a == true AND d binnen {verwerkingsregister_actualiteit_maanden} maanden",
+         "ERR OngekendeSyntax(Datumberekening mislukt)", 3'170'043},
+        {"a == true AND d binnen {verwerkingsregister_actualiteit_maanden} maanden",
+         "ERR OngekendeSyntax(Datumberekening mislukt)", 4'294'967'295u},
+        {"a == true AND grens binnen 24314 maanden", "true"},
+        {"a == true AND net_voor binnen 24314 maanden", "false"},
+        {"a == true AND offset binnen 24314 maanden", "true"},
+        {"a == true AND nul binnen 24314 maanden", "false"},
+        {"a == true AND nul binnen 24315 maanden", "true"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.expressie);
+        EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check(g.expressie, c, g.maanden, vaste_klok)), g.verwacht);
+    }
+}
+
 TEST(EvalueerCheck, DateWindowUsesTheSystemClockByDefault) {
     const json c = {{"a", true}, {"ver", "9999-12-31T00:00:00Z"}, {"oud", "1970-01-01T00:00:00Z"}};
     EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check("a == true AND ver binnen 0 maanden", c, 12)), "true");
@@ -289,9 +320,18 @@ TEST(MaandenTerug, SameTimeOfDayOnTheSameOrLastDay) {
         {"2024-01-10T08:00:00Z", 13, "2022-12-10T08:00:00+00:00"},
         {"2024-01-31T08:00:00Z", 0, "2024-01-31T08:00:00+00:00"},
         {"2026-01-01T00:00:00Z", 417'516, "-32767-01-01T00:00:00+00:00"},
-        {"2026-01-01T00:00:00Z", 417'517, nullptr},
+        {"2026-01-01T00:00:00Z", 417'517, "-32768-12-01T00:00:00+00:00"},
+        {"2026-01-01T00:00:00Z", 417'528, "-32768-01-01T00:00:00+00:00"},
+        // Leap years of the proleptic calendar, far back: -100 is none, -262144 is one.
+        {"2024-03-31T06:00:00Z", 25'489, "-0100-02-28T06:00:00+00:00"},
+        {"2024-03-31T06:00:00Z", 3'170'017, "-262144-02-29T06:00:00+00:00"},
+        // The earliest date the month arithmetic supports is -262144-01-01.
+        {"2026-01-01T23:59:59.999999999Z", 3'170'040, "-262144-01-01T23:59:59.999999999+00:00"},
+        {"2026-01-01T00:00:00Z", 3'170'041, nullptr},
+        {"2026-01-31T00:00:00Z", 3'170'041, nullptr},
         {"2026-01-01T00:00:00Z", 2'147'483'647, nullptr},
         {"2026-01-01T00:00:00Z", 2'147'483'648u, nullptr},
+        {"2026-01-01T00:00:00Z", 4'294'967'295u, nullptr},
     };
     for (const G& g : gevallen) {
         SCOPED_TRACE(std::string(g.nu) + " - " + std::to_string(g.maanden));

@@ -38,8 +38,8 @@ std::optional<Tijdstip> lees_datum_tijd(std::string_view tekst);
 
 // The same time of day on the same day of the month, `maanden` calendar
 // months before `nu`; on the month's last day where that month is shorter.
-// Empty when `maanden` is 2^31 or more, or the date lies before 1 January of
-// the earliest year the calendar supports (-32767).
+// Empty when `maanden` is 2^31 or more, or the date lies before -262144-01-01,
+// the earliest date the month arithmetic supports (proleptic Gregorian).
 std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden);
 
 // RFC 3339 in UTC: "YYYY-MM-DDThh:mm:ss", the fraction of the second with 3,
