@@ -28,20 +28,38 @@ void beantwoord(shell::AntwoordKanaal& kanaal, const std::expected<T, std::strin
         kanaal.fout(uitkomst.error());
 }
 
+// Runs `stap` of the scan task; an exception that leaves it answers the call
+// with the task failure. The channel answers once: when the call was already
+// answered (the exception came from answering it), nothing more is sent.
+template <class F>
+void als_taak(shell::AntwoordKanaal& kanaal, F&& stap) {
+    try {
+        std::forward<F>(stap)();
+    } catch (const std::exception& e) {
+        kanaal.fout(std::string(scan_teksten::taak_fout) + e.what());
+    } catch (...) {
+        kanaal.fout(std::string(scan_teksten::taak_fout) + "unknown exception");
+    }
+}
+
 void start_scan_taak(shell::PaginaAanroep&& aanroep) {
     auto gedeeld = std::make_shared<shell::PaginaAanroep>(std::move(aanroep));
     shell::TaakRuntime& runtime = *gedeeld->context.runtime;
     runtime.start_taak([gedeeld]() mutable {
         shell::PaginaAanroep& a = *gedeeld;
-        shell::AppHandle& app = shell::neem_app(a);
-        auto sessie = neem_sessie(a);
-        if (!sessie) return a.antwoord.fout(sessie.error());
-        auto invoer = lees_scan_argument(a);
-        if (!invoer) return a.antwoord.fout(invoer.error());
-        voer_scan_uit_command(app, std::move(*sessie), std::move(*invoer), *a.context.runtime,
-                              [gedeeld](ScanUitkomst uitkomst) {
-                                  beantwoord(gedeeld->antwoord, uitkomst, schrijf_scan_antwoord);
-                              });
+        als_taak(a.antwoord, [&] {
+            shell::AppHandle& app = shell::neem_app(a);
+            auto sessie = neem_sessie(a);
+            if (!sessie) return a.antwoord.fout(sessie.error());
+            auto invoer = lees_scan_argument(a);
+            if (!invoer) return a.antwoord.fout(invoer.error());
+            voer_scan_uit_command(app, std::move(*sessie), std::move(*invoer), *a.context.runtime,
+                                  [gedeeld](ScanUitkomst uitkomst) {
+                                      als_taak(gedeeld->antwoord, [&] {
+                                          beantwoord(gedeeld->antwoord, uitkomst, schrijf_scan_antwoord);
+                                      });
+                                  });
+        });
     });
 }
 

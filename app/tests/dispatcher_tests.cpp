@@ -2,10 +2,17 @@
 // the four commands, their refusals, and the report command's every error.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 #include "app/lib.hpp"
 #include "app/shell/in_proces.hpp"
@@ -15,6 +22,7 @@
 namespace {
 
 using namespace zyl::app;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const char* parameters =
@@ -287,6 +295,80 @@ TEST_F(Dispatcher, ABenchmarkLogThatCannotBeWrittenDoesNotFailTheReport) {
     EXPECT_EQ(antwoord, "OK \"" + pad + "\"");
     EXPECT_NE(fout.find("ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: Not a directory (os error 20)\n"),
               std::string::npos);
+}
+
+// The extended scan stopped while it hashes a large document: the stop ends
+// the document check, and the page gets the cancellation as for any stop.
+TEST_F(Dispatcher, AStopDuringADocumentCheckEndsTheScanWithTheCancellation) {
+    const fs::path groot = map_ / "dpia.pdf";
+    schrijf(groot, "");
+    fs::resize_file(groot, std::uint64_t{64} << 30);  // sparse: hashing it whole takes minutes
+    schrijf(map_ / "resources" / "zyl_triveld_ruleset_v1_0_7.json",
+            ruleset(R"(,{"rule_id":"D1","artikel":"Art. 35 AVG","titel":"DPIA","check":"",)"
+                    R"("scan_modus":"triveld_met_documentcontrole_alleen","risico_niveau":"hoog",)"
+                    R"("boete_categorie":"categorie2","status_bij_falen":"verkeerd","vereist_document_type":"dpia"})"));
+    const nlohmann::json contract = {
+        {"a", true},
+        {"b", false},
+        {"scan_configuratie",
+         {{"scan_modus", "triveld_met_documentcontrole"},
+          {"deep_dive_documenten",
+           {{{"document_type", "dpia"}, {"bestandsnaam", "dpia.pdf"}, {"bestandspad", groot.string()}}}}}}};
+    const int gelezen = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(gelezen, groot.c_str(), IN_ACCESS), 0);
+
+    auto antwoord = std::make_shared<std::promise<std::string>>();
+    auto f = antwoord->get_future();
+    shell_->roep_aan("voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", contract}}}},
+                     [antwoord](bool gelukt, std::string json) { antwoord->set_value((gelukt ? "OK " : "ERR ") + json); });
+    pollfd p{gelezen, POLLIN, 0};
+    const bool wordt_gelezen = ::poll(&p, 1, 10'000) == 1;
+    ::close(gelezen);
+    ASSERT_TRUE(wordt_gelezen) << "the document is not being hashed";
+    EXPECT_EQ(roep("stop_scan"), "OK null");
+    ASSERT_EQ(f.wait_for(10s), std::future_status::ready) << "the hash went on after the stop";
+    EXPECT_EQ(f.get(), R"(ERR "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker")");
+    {
+        std::lock_guard slot(m_);
+        EXPECT_EQ(events_.size(), 2u);  // the two field rules before the document
+    }
+    EXPECT_FALSE(sessie_->regel_resultaten.lees()->has_value());
+}
+
+// An application handle whose resource lookup throws, as a file-system
+// lookup can.
+class GooiendeApp final : public zyl::shell::AppHandle {
+public:
+    std::expected<fs::path, std::string> resource_map() const override { throw std::runtime_error("schijf weg"); }
+    void emit(std::string_view, std::string) override {}
+};
+
+TEST_F(Dispatcher, AScanTaskThatThrowsIsAnsweredOnceAndTheRuntimeGoesOn) {
+    GooiendeApp app;
+    auto eerste = std::make_shared<std::promise<std::string>>();
+    auto f = eerste->get_future();
+    zyl::shell::bezorg_aanroep(
+        [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); },
+        "voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", {{"a", true}}}}}},
+        [eerste](bool gelukt, std::string json) { eerste->set_value((gelukt ? "OK " : "ERR ") + json); },
+        zyl::shell::ShellContext{&app, &shell_->state(), &shell_->runtime()});
+    ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(f.get(), R"(ERR "Scan-taak onderbroken: schijf weg")");
+
+    // A receiver that throws when it gets its answer is called once, and the
+    // runtime still serves the calls after it.
+    auto aanroepen = std::make_shared<std::atomic<int>>(0);
+    auto gegooid = std::make_shared<std::promise<void>>();
+    auto g = gegooid->get_future();
+    shell_->roep_aan("voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", {{"a", true}}}}}},
+                     [aanroepen, gegooid](bool, std::string) {
+                         if (++*aanroepen == 1) gegooid->set_value();
+                         throw std::runtime_error("pagina weg");
+                     });
+    ASSERT_EQ(g.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(scan(), geslaagde_scan);
+    EXPECT_EQ(roep("stop_scan"), "OK null");
+    EXPECT_EQ(aanroepen->load(), 1);
 }
 
 TEST(RapportCommand, HelpersForDateUserAndFindings) {

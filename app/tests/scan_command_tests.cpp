@@ -117,7 +117,7 @@ TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {
         return scan_engine_tv::voer_scan_uit(std::move(o));
     });
     EXPECT_EQ(antwoord(s.uitkomst), "ERR ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker");
-    EXPECT_EQ(s.events.size(), 2u);  // the run went on to its end
+    EXPECT_TRUE(s.events.empty());  // the engine saw the stop before its first rule
     EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
     EXPECT_FALSE(sessie->laatste_invoercontract.lees()->has_value());
     EXPECT_TRUE(sessie->stop_gevraagd.load());
@@ -162,6 +162,16 @@ TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {
         throw std::runtime_error("geheugen op");
     });
     EXPECT_EQ(antwoord(kapot.uitkomst), "ERR Scan-taak onderbroken: geheugen op");
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+
+    // A progress callback that throws inside the real engine run: the run's
+    // failure carries the callback's own text.
+    gevuld();
+    const Scan voortgang_kapot = scan(goed.map(), sessie, contract, [](scan_engine_tv::ScanOpdracht o) {
+        o.voortgang = [](std::uint64_t, std::uint64_t) { throw std::runtime_error("voortgang kapot"); };
+        return scan_engine_tv::voer_scan_uit(std::move(o));
+    });
+    EXPECT_EQ(antwoord(voortgang_kapot.uitkomst), "ERR Scan-taak onderbroken: voortgang kapot");
     EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
 }
 

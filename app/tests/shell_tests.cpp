@@ -2,6 +2,7 @@
 // channel, blocking work with its failures, and unknown commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace zyl::shell;
+using namespace std::chrono_literals;
 
 struct Invoer {
     std::string naam;
@@ -116,6 +118,22 @@ TEST(Shell, BlockingWorkNotStartedWhenTheRuntimeStopsIsCancelled) {
     los.set_value();
     stopper.join();
     EXPECT_EQ(eerste.get_future().get(), 1);
+}
+
+// A job that throws ends alone: the thread that ran it takes the next job.
+TEST(Shell, AJobThatThrowsEndsAloneAndThePoolGoesOn) {
+    InProcesRuntime runtime(1, 1);
+    std::promise<int> taak, werk;
+    runtime.start_taak([] { throw std::runtime_error("taak kapot"); });
+    runtime.start_taak([&] { taak.set_value(1); });
+    runtime.start_blokkerend({[] { throw std::runtime_error("werk kapot"); }, [] {}});
+    runtime.start_blokkerend({[&] { werk.set_value(2); }, [] {}});
+    auto t = taak.get_future();
+    auto w = werk.get_future();
+    ASSERT_EQ(t.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(w.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(t.get(), 1);
+    EXPECT_EQ(w.get(), 2);
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ TEST(Stress, ConcurrentScansStopsAndReportsAreEachAnsweredOnce) {
 
     EXPECT_EQ(dubbel.load(), 0);
     EXPECT_TRUE(onverwacht.empty()) << onverwacht.front();
-    EXPECT_GT(events.load(), 0);
+    // A stop ends a run before its next rule, so the scans above may all have
+    // ended without a progress event.
+    const int events_bij_stops = events.load();
 
     // Afterwards a scan without a stop request fills the session again.
     std::promise<std::string> laatste;
@@ -111,6 +113,7 @@ TEST(Stress, ConcurrentScansStopsAndReportsAreEachAnsweredOnce) {
     EXPECT_EQ(laatste.get_future().get(),
               R"({"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
     EXPECT_EQ(sessie->regel_resultaten.lees()->value().size(), 30u);
+    EXPECT_EQ(events.load() - events_bij_stops, 30);
     fs::remove_all(map);
 }
 

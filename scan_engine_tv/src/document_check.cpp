@@ -1,6 +1,8 @@
 #include "scan_engine_tv/document_check.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "json/tekst.hpp"
 #include "scan_engine_tv/tijd.hpp"
+#include "teksten.hpp"
 
 namespace scan_engine_tv {
 
@@ -29,6 +32,15 @@ std::string tekst_van_lid(const json& element, std::string_view sleutel) {
 
 ScanFout onbereikbaar(std::string_view pad, int fout_nummer) {
     return ScanFout::pad_onbereikbaar(std::string(pad) + ": " + zyl::json::os_fout_tekst(fout_nummer));
+}
+
+// What a path names when it is no regular file (and no folder).
+std::string_view geen_gewoon_bestand(mode_t soort) {
+    if (S_ISFIFO(soort)) return teksten::geen_bestand_maar_fifo;
+    if (S_ISCHR(soort)) return teksten::geen_bestand_maar_tekenapparaat;
+    if (S_ISBLK(soort)) return teksten::geen_bestand_maar_blokapparaat;
+    if (S_ISSOCK(soort)) return teksten::geen_bestand_maar_socket;
+    return teksten::geen_gewoon_bestand;
 }
 
 struct SluitBestand {
@@ -70,7 +82,8 @@ GevondenDocument zoek_document(const json& invoercontract, std::string_view vere
 
 std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view bestandspad,
                                                               std::string_view bestandsnaam,
-                                                              std::string_view rule_id) {
+                                                              std::string_view rule_id,
+                                                              const AnnuleerVlag& annuleer_vlag) {
     DocumentResultaat resultaat{std::string(bestandsnaam), std::string(bestandspad), {}, {}, std::string(rule_id),
                                 RegelStatus::Verkeerd};
     // A path with a NUL byte cannot name a file; passing it on would cut it
@@ -78,26 +91,41 @@ std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view 
     if (bestandspad.find('\0') != std::string_view::npos) return std::unexpected(onbereikbaar(bestandspad, EINVAL));
     const std::string pad(bestandspad);
 
-    struct stat info {};
-    if (::stat(pad.c_str(), &info) != 0) {
+    // One open that cannot wait (a named pipe without a writer would block
+    // it), and the file's facts from that same descriptor, so that what is
+    // tested, timed and hashed is one and the same file.
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) return resultaat;  // only "not found" means missing
         return std::unexpected(onbereikbaar(bestandspad, errno));
     }
-    // The metadata as the file is opened now (following links).
-    if (::stat(pad.c_str(), &info) != 0) return std::unexpected(onbereikbaar(bestandspad, errno));
+    const SluitBestand sluit{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::unexpected(onbereikbaar(bestandspad, errno));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(onbereikbaar(bestandspad, EISDIR));  // as reading it says
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(ScanFout::pad_onbereikbaar(std::string(bestandspad) + ": " +
+                                                          std::string(geen_gewoon_bestand(info.st_mode))));
+    // The flag was for the open; the file itself is read as ever.
+    const int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0)
+        return std::unexpected(onbereikbaar(bestandspad, errno));
     resultaat.laatst_gewijzigd = utc_tekst(Tijdstip{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                                                     static_cast<std::uint32_t>(info.st_mtim.tv_nsec)});
-
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(onbereikbaar(bestandspad, errno));
-    const SluitBestand sluit{fd};
 
     const std::unique_ptr<EVP_MD_CTX, EvpContextVrijgeven> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
     std::vector<unsigned char> buffer(document_blokgrootte);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    // No more than the size it had when opened: a file that grows meanwhile
+    // cannot keep the check going, and one that shrinks gives the digest of
+    // what was read.
+    auto over = static_cast<std::uint64_t>(info.st_size);
+    while (over > 0) {
+        if (annuleer_vlag && annuleer_vlag->load(std::memory_order_acquire))
+            return std::unexpected(ScanFout::geannuleerd());
+        const auto blok = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), over));
+        const ssize_t n = ::read(fd, buffer.data(), blok);
         if (n < 0) {
             if (errno == EINTR) continue;  // interrupted before anything was read: not a failure
             return std::unexpected(onbereikbaar(bestandspad, errno));
@@ -105,6 +133,7 @@ std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view 
         if (n == 0) break;
         if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
             return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
+        over -= static_cast<std::uint64_t>(n);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int lengte = 0;

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include <chrono>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -75,7 +74,8 @@ std::expected<ScanResultaat, ScanFout> voer_uit(ScanOpdracht& opdracht, const Kl
         if (regel->vereist_document_type) {
             const GevondenDocument document = zoek_document(opdracht.invoercontract, *regel->vereist_document_type);
             DocumentResultaat d =
-                ZYL_PROBEER(controleer_document(document.bestandspad, document.bestandsnaam, regel->rule_id));
+                ZYL_PROBEER(controleer_document(document.bestandspad, document.bestandsnaam, regel->rule_id,
+                                                opdracht.annuleer_vlag));
             status = d.status;
             resultaat.document_resultaten.push_back(std::move(d));
             ++documentregels;
@@ -104,14 +104,10 @@ std::expected<ScanResultaat, ScanFout> voer_uit(ScanOpdracht& opdracht, const Kl
 }  // namespace
 
 std::expected<ScanResultaat, ScanFout> voer_scan_uit(ScanOpdracht opdracht, const Klok& klok) {
-    // The run owns the order and releases it on every way out. Only running
-    // out of memory (or a throwing callback) can throw here; it becomes an
-    // error of the run instead of an exception on the caller's worker thread.
-    try {
-        return voer_uit(opdracht, klok);
-    } catch (const std::exception& e) {
-        return std::unexpected(ScanFout::ruleset_laadfout(fmt::format(fmt::runtime(teksten::scan_afgebroken), e.what())));
-    }
+    // The run owns the order and releases it on every way out, an exception
+    // included: one thrown by the callback, or running out of memory, goes
+    // to the caller as it is, for no ScanFout would say what happened.
+    return voer_uit(opdracht, klok);
 }
 
 }  // namespace scan_engine_tv

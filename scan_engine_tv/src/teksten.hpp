@@ -19,12 +19,21 @@ inline constexpr std::string_view onbekende_parameter = "Onbekende parameter: {}
 inline constexpr std::string_view geen_geldige_datum = "Geen geldige datum in veld {}: {}";  // path, value
 inline constexpr std::string_view datumberekening_mislukt = "Datumberekening mislukt";
 
-// A run ended by an exception (out of memory, a throwing callback); {} is
-// its text.
-inline constexpr std::string_view scan_afgebroken = "Scan afgebroken: {}";
-
 // The metrics line of a completed run.
 inline constexpr std::string_view metrics_regel =
     "[SCAN-METRICS] doorlooptijd_seconden={:.3f} totaal_regels={} veldregels={} documentregels={} scan_modus={}\n";
+
+}  // namespace scan_engine_tv::teksten
+
+namespace scan_engine_tv::teksten {
+
+// A document path that names no regular file: what follows "<path>: ".
+inline constexpr std::string_view geen_gewoon_bestand = "geen gewoon bestand";
+inline constexpr std::string_view geen_bestand_maar_fifo = "geen gewoon bestand maar een named pipe (FIFO)";
+inline constexpr std::string_view geen_bestand_maar_tekenapparaat =
+    "geen gewoon bestand maar een apparaatbestand (character device)";
+inline constexpr std::string_view geen_bestand_maar_blokapparaat =
+    "geen gewoon bestand maar een apparaatbestand (block device)";
+inline constexpr std::string_view geen_bestand_maar_socket = "geen gewoon bestand maar een socket";
 
 }  // namespace scan_engine_tv::teksten

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "json/lezer.hpp"
@@ -16,6 +22,7 @@ namespace {
 using nlohmann::json;
 using scan_engine_tv::RegelStatus;
 using scan_engine_tv::ScanFout;
+using namespace std::chrono_literals;
 
 json contract_met(json documenten) {
     return json{{"scan_configuratie", {{"deep_dive_documenten", std::move(documenten)}}}};
@@ -148,6 +155,88 @@ TEST(ControleerDocument, OnlyNotFoundMeansMissing) {
         const auto r = scan_engine_tv::controleer_document(g.pad, "", "R");
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), ScanFout::pad_onbereikbaar(g.bericht));
+    }
+}
+
+// A path that names no regular file is refused at once: a named pipe would
+// block the open until some writer comes, a device like /dev/zero never ends.
+TEST(ControleerDocument, RefusesWhatIsNoRegularFileWithoutWaiting) {
+    const zyl_test::TijdelijkeMap map;
+    const std::string pijp = (map.pad() / "pijp").string();
+    ASSERT_EQ(::mkfifo(pijp.c_str(), 0600), 0);
+    const std::string sok = (map.pad() / "sok").string();
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un adres{};
+    adres.sun_family = AF_UNIX;
+    std::strncpy(adres.sun_path, sok.c_str(), sizeof adres.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&adres), sizeof adres), 0);
+
+    struct G {
+        std::string pad;
+        std::string bericht;
+    };
+    const G gevallen[] = {
+        {pijp, pijp + ": geen gewoon bestand maar een named pipe (FIFO)"},
+        {"/dev/zero", "/dev/zero: geen gewoon bestand maar een apparaatbestand (character device)"},
+        {"/dev/null", "/dev/null: geen gewoon bestand maar een apparaatbestand (character device)"},
+        {sok, sok + ": No such device or address (os error 6)"},  // a socket cannot be opened at all
+    };
+    for (const G& g : gevallen) {
+        SCOPED_TRACE(g.pad);
+        auto check = zyl_test::op_eigen_draad([pad = g.pad] { return scan_engine_tv::controleer_document(pad, "", "R"); });
+        if (check.wait_for(5s) != std::future_status::ready) {
+            ADD_FAILURE() << "the check did not end";
+            continue;
+        }
+        const auto r = check.get();
+        ASSERT_FALSE(r) << r->sha256;
+        EXPECT_EQ(r.error(), ScanFout::pad_onbereikbaar(g.bericht));
+    }
+    ::close(s);
+}
+
+// The size and the time are those of the file as it was opened: bytes added
+// while it is hashed are not read (a file that keeps growing cannot keep the
+// scan going), and a file that shrinks gives the digest of what was read.
+TEST(ControleerDocument, HashesTheSizeFoundAtTheOpenWhileTheFileChanges) {
+    const zyl_test::TijdelijkeMap map;
+    constexpr std::uint64_t mib = 1024 * 1024;
+    struct G {
+        const char* naam;
+        std::function<void(int fd)> verander;
+        const char* sha256;
+    };
+    const G gevallen[] = {
+        {"grows",
+         [](int fd) {
+             const std::string meer(65'536, 'x');
+             ASSERT_EQ(::write(fd, meer.data(), meer.size()), static_cast<ssize_t>(meer.size()));
+         },
+         "9acca8e8c22201155389f65abbf6bc9723edc7384ead80503839f49dcc56d767"},  // 512 MiB of zero bytes
+        {"shrinks", [](int fd) { ASSERT_EQ(::ftruncate(fd, 256 * mib), 0); },
+         "a6d72ac7690f53be6ae46ba88506bd97302a093f7108472bd9efc3cefda06484"},  // 256 MiB of zero bytes
+    };
+    for (const G& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto pad = map.schrijf(std::string(g.naam) + ".bin", "");
+        std::filesystem::resize_file(pad, 512 * mib);  // sparse: quick to make, a while to hash
+        const timespec ts[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, pad.c_str(), ts, 0), 0);
+
+        const zyl_test::LeesWachter gelezen(pad);
+        auto check = zyl_test::op_eigen_draad(
+            [p = pad.string()] { return scan_engine_tv::controleer_document(p, "", "R"); });
+        ASSERT_TRUE(gelezen.wacht(10s));
+        const int fd = ::open(pad.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        g.verander(fd);
+        ::close(fd);
+        ASSERT_EQ(check.wait_for(60s), std::future_status::ready);
+        const auto r = check.get();
+        ASSERT_TRUE(r) << r.error().bericht;
+        EXPECT_EQ(r->sha256, g.sha256);
+        EXPECT_EQ(r->laatst_gewijzigd, "2023-11-14T22:13:20+00:00");
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -14,6 +16,8 @@
 #include "test_hulp.hpp"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using nlohmann::json;
 using scan_engine_tv::RegelStatus;
@@ -219,6 +223,35 @@ TEST(VoerScanUit, AnErrorEndsTheRunWithoutMetrics) {
     }
 }
 
+// A cancel while a long document is hashed ends the run between two blocks
+// of it, not after the whole file.
+TEST(VoerScanUit, ACancelEndsTheDocumentBeingHashed) {
+    const zyl_test::TijdelijkeMap docs;
+    const auto groot = docs.schrijf("groot.bin", "");
+    std::filesystem::resize_file(groot, std::uint64_t{64} << 30);  // sparse: hashing it whole takes minutes
+    const Omgeving o({{.id = "doc", .document_type = "dpia"}, {.id = "veld"}});
+    const json contract = {
+        {"a", true},
+        {"scan_configuratie",
+         {{"deep_dive_documenten", json::array({{{"document_type", "dpia"}, {"bestandspad", groot.string()}}})}}}};
+    auto vlag = std::make_shared<std::atomic<bool>>(false);
+    auto voortgang = std::make_shared<std::atomic<int>>(0);
+    scan_engine_tv::ScanOpdracht opdracht{o.ruleset, o.parameters, contract,
+                                          [voortgang](std::uint64_t, std::uint64_t) { ++*voortgang; }, vlag,
+                                          ScanModus::Triveld};
+
+    const zyl_test::LeesWachter gelezen(groot);
+    auto run = zyl_test::op_eigen_draad(
+        [opdracht = std::move(opdracht)]() mutable { return scan_engine_tv::voer_scan_uit(std::move(opdracht)); });
+    ASSERT_TRUE(gelezen.wacht(10s));
+    vlag->store(true);
+    ASSERT_EQ(run.wait_for(10s), std::future_status::ready) << "the hash went on after the cancel";
+    const auto r = run.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), ScanFout::geannuleerd());
+    EXPECT_EQ(voortgang->load(), 0);
+}
+
 TEST(VoerScanUit, LoadsTheRuleSetFirstThenTheParameters) {
     const Omgeving o(std::vector<RegelSpec>{{.id = "1"}});
     auto draai = [](std::filesystem::path ruleset, std::filesystem::path parameters, bool geannuleerd) {
@@ -261,13 +294,25 @@ TEST(VoerScanUit, StandardErrorThatNobodyReadsDoesNotMatter) {
     EXPECT_EQ(zonder_stderr->regel_resultaten.size(), 1u);
 }
 
-TEST(VoerScanUit, NothingThrowsOut) {
+// The callback's own exception is no error of the run: it reaches the caller
+// as it was thrown, and the run goes no further.
+TEST(VoerScanUit, AnExceptionOfTheCallbackReachesTheCaller) {
     const Omgeving o(std::vector<RegelSpec>{{.id = "1"}, {.id = "2"}});
-    const auto r = scan_engine_tv::voer_scan_uit({o.ruleset, o.parameters, json{{"a", true}},
-                                                  [](std::uint64_t, std::uint64_t) { throw std::runtime_error("kapot"); },
-                                                  {}, ScanModus::Triveld});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), ScanFout::ruleset_laadfout("Scan afgebroken: kapot"));
+    int aanroepen = 0;
+    testing::internal::CaptureStderr();
+    try {
+        (void)scan_engine_tv::voer_scan_uit({o.ruleset, o.parameters, json{{"a", true}},
+                                             [&](std::uint64_t, std::uint64_t) {
+                                                 ++aanroepen;
+                                                 throw std::runtime_error("kapot");
+                                             },
+                                             {}, ScanModus::Triveld});
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "kapot");
+    }
+    EXPECT_EQ(aanroepen, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(VoerScanUit, ContractThatIsNotAnObject) {

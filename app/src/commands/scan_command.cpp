@@ -58,13 +58,42 @@ scan_engine_tv::ScanModus scan_modus_van(const nlohmann::json& contract) {
 
 void stop_scan(ScanSessie& sessie) { vraag_stop(sessie); }
 
+namespace {
+
+using EngineUitkomst = std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>;
+
+// The command's answer to the outcome of the engine's task; on success the
+// session is filled first.
+ScanUitkomst beslis(ScanSessie& sessie, std::expected<EngineUitkomst, std::string> taak, Moment scan_start,
+                    nlohmann::json contract_kopie) {
+    using scan_engine_tv::ScanFout;
+    if (!taak) return std::unexpected(std::string(scan_teksten::taak_fout) + taak.error());
+    if (!*taak) {
+        // The engine ends with Geannuleerd only on the session's stop flag:
+        // the page gets the cancellation as for any stop.
+        if (taak->error().soort == ScanFout::Soort::Geannuleerd)
+            return std::unexpected(std::string(scan_teksten::geannuleerd));
+        return std::unexpected(beschrijf_scanfout(taak->error()));
+    }
+    scan_engine_tv::ScanResultaat& resultaat = **taak;
+    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(scan_teksten::geannuleerd));
+    const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
+    const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
+    const Moment scoring_klaar = std::chrono::steady_clock::now();
+    ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
+                                             std::string(scan_teksten::klassen[score.score_klasse_index]),
+                                             score.hoog, score.midden, score.laag}};
+    sla_resultaten_op(sessie, std::move(resultaat.regel_resultaten), score);
+    sla_tijden_en_invoer_op(sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
+                            scoring_klaar, std::move(contract_kopie));
+    return uitvoer;
+}
+
+}  // namespace
+
 void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> sessie, ScanCommandInvoer invoer,
                            shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
                            EngineRun engine) {
-    using scan_engine_tv::ScanFout;
-    using scan_engine_tv::ScanResultaat;
-    using EngineUitkomst = std::expected<ScanResultaat, ScanFout>;
-
     const Moment scan_start = std::chrono::steady_clock::now();
     reset_sessie(*sessie);
 
@@ -80,7 +109,10 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
         *resource_map / scan_teksten::parameters_bestand,
         std::move(invoer.invoercontract),
         [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
-        std::make_shared<std::atomic<bool>>(false),
+        // The engine's cancel flag is the session's stop flag itself (a
+        // pointer that shares the session's ownership): a stop ends the run
+        // before its next rule or the next block of a document.
+        scan_engine_tv::AnnuleerVlag(sessie, &sessie->stop_gevraagd),
         modus,
     };
     if (!engine) engine = [](scan_engine_tv::ScanOpdracht o) { return scan_engine_tv::voer_scan_uit(std::move(o)); };
@@ -90,29 +122,18 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
         [engine = std::move(engine), opdracht = std::move(opdracht)]() mutable { return engine(std::move(opdracht)); },
         [sessie, scan_start, contract_kopie = std::move(contract_kopie),
          klaar = std::move(klaar)](std::expected<EngineUitkomst, std::string> taak) mutable {
-            if (!taak) {
-                klaar(std::unexpected(std::string(scan_teksten::taak_fout) + taak.error()));
-                return;
-            }
-            if (!*taak) {
-                klaar(std::unexpected(beschrijf_scanfout(taak->error())));
-                return;
-            }
-            ScanResultaat& resultaat = **taak;
-            if (sessie->stop_gevraagd.load()) {
-                klaar(std::unexpected(std::string(scan_teksten::geannuleerd)));
-                return;
-            }
-            const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
-            const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
-            const Moment scoring_klaar = std::chrono::steady_clock::now();
-            ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
-                                                     std::string(scan_teksten::klassen[score.score_klasse_index]),
-                                                     score.hoog, score.midden, score.laag}};
-            sla_resultaten_op(*sessie, std::move(resultaat.regel_resultaten), score);
-            sla_tijden_en_invoer_op(*sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
-                                    scoring_klaar, std::move(contract_kopie));
-            klaar(std::move(uitvoer));
+            // An exception while scoring or storing fails the task like one
+            // in the run; `klaar` is called once, outside the guard.
+            ScanUitkomst uitkomst = [&]() -> ScanUitkomst {
+                try {
+                    return beslis(*sessie, std::move(taak), scan_start, std::move(contract_kopie));
+                } catch (const std::exception& e) {
+                    return std::unexpected(std::string(scan_teksten::taak_fout) + e.what());
+                } catch (...) {
+                    return std::unexpected(std::string(scan_teksten::taak_fout) + "unknown exception");
+                }
+            }();
+            klaar(std::move(uitkomst));
         });
 }
 

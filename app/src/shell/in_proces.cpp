@@ -55,7 +55,13 @@ void Werkpool::werk() {
             taak = std::move(wachtrij_.front());
             wachtrij_.pop_front();
         }
-        taak.voer_uit();
+        // A job that throws ends alone; the thread goes on with the next.
+        // Jobs answer their own failures (the scan task does), so nothing is
+        // left to do with the exception here.
+        try {
+            taak.voer_uit();
+        } catch (...) {
+        }
     }
 }
 

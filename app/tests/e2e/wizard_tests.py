@@ -794,6 +794,57 @@ class ScanAfloop(Groep):
             self.assertEqual(set(p.resultaat()),
                              {"Compliance", "Beoordeling", "Hoog risico", "Midden risico", "Laag risico"})
 
+    def test_an_extended_scan_naming_a_named_pipe_is_stopped_or_refused_but_never_hangs(self):
+        with tempfile.TemporaryDirectory() as map_:
+            programma, regelset = programma_met_bronnen(map_, "fifo")
+            pijp = os.path.join(map_, "dpia.pdf")
+            os.mkfifo(pijp)
+            p = self.pagina(programma)
+            p.kies_modus("triveld_met_documentcontrole")
+            p.verder()
+            p.vul_organisatie()
+            p.verder()
+            p.vul_systeem(0, "Dossiers")
+            p.verder()
+            p.vul_toegang()
+            p.verder()
+            p.wacht_op_scherm("scherm4")
+            p.verder()
+            p.wacht_op_scherm("scherm5")
+            p.klik("#knop_document_toevoegen")
+            p.kies('#document_0 [data-veld="document_type"]', "dpia")
+            p.typ('#document_0 [data-veld="bestandsnaam"]', "dpia.pdf")
+            p.typ('#document_0 [data-veld="bestandspad"]', pijp)
+            p.verder()
+            p.wacht_op_scherm("scherm6")
+            p.typ("#rapport_opslag_locatie", os.path.join(map_, "rapporten"))
+
+            # The stop comes while the scan waits for its rule set; once the
+            # rules run, the scan ends on it instead of waiting on the pipe.
+            p.verder()
+            p.wacht_op_scherm("schermVoortgang")
+            schrijver = wacht_op_lezer(regelset)
+            try:
+                p.klik("#knop_stoppen")
+                webdriver.wacht_tot(lambda: p.tekst("#voortgang_tekst") == "Scan wordt gestopt...", WACHT,
+                                    "de stoptekst")
+            finally:
+                schrijf_regelset(schrijver)
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            self.assertTrue(p.tekst("#resultaat_inhoud").startswith("De scan is gestopt."))
+            p.schermafdruk("pijp_gestopt")
+
+            # Without a stop the pipe is refused as no regular file.
+            p.klik("#knop_terug_naar_overzicht")
+            p.wacht_op_scherm("scherm6")
+            p.verder()
+            schrijf_regelset(wacht_op_lezer(regelset))
+            tekst, klassen = p.wacht_op_melding("Scan mislukt: ", SCAN_WACHT)
+            self.assertEqual(tekst, 'Scan mislukt: PadOnbereikbaar("' + pijp +
+                             ': geen gewoon bestand maar een named pipe (FIFO)")')
+            self.assertEqual(klassen, "callout rood")
+            p.schermafdruk("pijp_geweigerd")
+
     def test_a_failed_scan_returns_to_step_7_with_the_error_and_can_be_started_again(self):
         kort, _ = aantal_regels()
         with tempfile.TemporaryDirectory() as map_:

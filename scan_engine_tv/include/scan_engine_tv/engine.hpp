@@ -98,8 +98,11 @@ struct ScanFout {
 
 // The engine's one entry: loads the rule set and the parameters, runs the
 // rules of the scan mode in file order on the calling thread, and on success
-// writes one metrics line to standard error. Never throws; every failure is a
-// ScanFout. `klok` gives "now" for date windows (tests fix it).
+// writes one metrics line to standard error. Every failure of the run is a
+// ScanFout; the cancel flag is tested before each rule and between the
+// blocks of a document. It throws only what the callback throws, or
+// std::bad_alloc when memory runs out; the caller's worker reports that as a
+// failed task. `klok` gives "now" for date windows (tests fix it).
 std::expected<ScanResultaat, ScanFout> voer_scan_uit(ScanOpdracht opdracht, const Klok& klok = systeem_klok());
 
 }  // namespace scan_engine_tv

@@ -75,7 +75,11 @@ scan_engine_tv::ScanModus scan_modus_van(const nlohmann::json& invoercontract);
 using ScanUitkomst = std::expected<ScanCommandUitvoer, std::string>;
 
 // Runs one scan. Returns at once; `klaar` is called once, on a task thread,
-// when the scan has ended. `engine` is the engine's entry (tests replace it
+// when the scan has ended (an exception in the engine's task or while the
+// outcome is scored and stored answers "Scan-taak onderbroken: " and its
+// text). An exception thrown before the engine's task has been started goes
+// to the caller, and `klaar` is then not called. The session's stop flag is
+// the engine's cancel flag. `engine` is the engine's entry (tests replace it
 // to stand in for a failing worker).
 using EngineRun = std::function<std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>(
     scan_engine_tv::ScanOpdracht)>;
@@ -83,7 +87,8 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
                            shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
                            EngineRun engine = {});
 
-// The stop request: sets the session's stop flag and nothing else.
+// The stop request: sets the session's stop flag and nothing else. A running
+// scan's engine reads that flag as its cancel flag.
 void stop_scan(ScanSessie& sessie);
 
 }  // namespace zyl::app

@@ -17,7 +17,8 @@
 
 namespace zyl::shell {
 
-// A fixed set of threads taking jobs from one queue.
+// A fixed set of threads taking jobs from one queue. An exception that
+// leaves a job ends that job only.
 class Werkpool {
 public:
     struct Taak {

@@ -79,7 +79,9 @@ struct BlokkerendWerk {
 };
 
 // A task pool for asynchronous commands and a separate pool for long,
-// blocking work, so that waiting for such work holds no task thread.
+// blocking work, so that waiting for such work holds no task thread. A task
+// that throws ends there and the runtime goes on; a task that answers a call
+// answers its own failures.
 class TaakRuntime {
 public:
     virtual ~TaakRuntime() = default;
