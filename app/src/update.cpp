@@ -33,6 +33,9 @@ std::unexpected<std::string> fout(std::string_view tekst, std::string_view detai
     return std::unexpected(std::move(uit));
 }
 
+// A manifest is a few hundred bytes; a body longer than this is not read.
+constexpr std::size_t max_manifest_bytes = 64 * 1024;
+
 // The signed message: the version, a vertical bar, and the flag in words.
 std::string ondertekend_bericht(const UpdateManifest& manifest) {
     return manifest.versie + "|" + (manifest.verplicht ? "true" : "false");
@@ -64,6 +67,7 @@ std::expected<UpdateStatus, std::string> controleer_update(const UpdateBron& bro
         .ca_bestand = bron.ca_bestand,
         .antwoord_limiet = bron.antwoord_limiet,
         .body_limiet = bron.body_limiet,
+        .max_body_bytes = max_manifest_bytes,
     });
     if (!body) {
         const auto& f = body.error();

@@ -2,17 +2,24 @@
 // the four commands, their refusals, and the report command's every error.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "app/lib.hpp"
 #include "app/shell/in_proces.hpp"
@@ -38,6 +45,58 @@ std::string ruleset(const std::string& extra_regel = "") {
         R"("risico_niveau":"midden","boete_categorie":"categorie1","status_bij_falen":"deels","gekoppeld_veld":"b"})";
     return r + extra_regel + "]}";
 }
+
+// A file's content; beyond a few bytes only its size and its first bytes,
+// so that a failed comparison with a report stays readable.
+std::string lees(const fs::path& pad) {
+    std::ifstream in(pad, std::ios::binary);
+    std::string inhoud{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (inhoud.size() <= 64) return inhoud;
+    return inhoud.substr(0, 5) + "... (" + std::to_string(inhoud.size()) + " bytes)";
+}
+
+// Everything below a folder, as paths relative to it.
+std::set<std::string> namen_in(const fs::path& map) {
+    std::set<std::string> uit;
+    for (const auto& e : fs::recursive_directory_iterator(map)) uit.insert(e.path().lexically_relative(map).string());
+    return uit;
+}
+
+// Lowers the file-size limit of the process for its lifetime: a write past
+// it fails part-way with EFBIG, as a write on a full disk fails part-way.
+class BestandsGrens {
+public:
+    explicit BestandsGrens(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &oud_);
+        struct sigaction negeer {};
+        negeer.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &negeer, &oud_signaal_);
+        rlimit nieuw = oud_;
+        nieuw.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &nieuw);
+    }
+    ~BestandsGrens() {
+        ::setrlimit(RLIMIT_FSIZE, &oud_);
+        ::sigaction(SIGXFSZ, &oud_signaal_, nullptr);
+    }
+    BestandsGrens(const BestandsGrens&) = delete;
+    BestandsGrens& operator=(const BestandsGrens&) = delete;
+
+private:
+    rlimit oud_{};
+    struct sigaction oud_signaal_ {};
+};
+
+class Umask {
+public:
+    explicit Umask(mode_t masker) : oud_(::umask(masker)) {}
+    ~Umask() { ::umask(oud_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t oud_;
+};
 
 class Dispatcher : public ::testing::Test {
 protected:
@@ -81,6 +140,30 @@ protected:
         shell_->roep_aan(commando, std::move(args),
                          [&](bool gelukt, std::string json) { belofte.set_value((gelukt ? "OK " : "ERR ") + json); });
         return f.get();
+    }
+
+    // The report call on a thread of its own, answered within a bounded
+    // time. A call that is still blocked then (a writer waiting for the
+    // reader of a FIFO) is set free by a reader that drains `fifo`, and the
+    // answer is "GEEN ANTWOORD".
+    std::string rapport_binnen_grens(const std::string& pad, const fs::path& fifo) {
+        std::promise<std::string> belofte;
+        auto antwoord = belofte.get_future();
+        std::thread t([&] { belofte.set_value(roep("genereer_rapport_command", rapport_invoer(pad))); });
+        std::string uit;
+        if (antwoord.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            uit = antwoord.get();
+        } else {
+            uit = "GEEN ANTWOORD";
+            const int lezer = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buf[4096];
+            while (antwoord.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                while (lezer >= 0 && ::read(lezer, buf, sizeof buf) > 0) {
+                }
+            if (lezer >= 0) ::close(lezer);
+        }
+        t.join();
+        return uit;
     }
 
     std::string scan(const nlohmann::json& contract = {{"a", true}, {"b", false}}) {
@@ -272,6 +355,122 @@ TEST_F(Dispatcher, ReportErrorsInTheOrderTheyAreTested) {
               R"(ERR "ZYL-RAPPORT-007: geen scorer-uitvoer beschikbaar, voer eerst een scan uit")");
     EXPECT_THROW(sessie->regel_resultaten.bewerk([](auto&, bool) { throw std::runtime_error("x"); }), std::runtime_error);
     EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)), R"(ERR "ZYL-RAPPORT-006: state vergrendeling mislukt")");
+}
+
+TEST_F(Dispatcher, AReportPathWithANulByteIsRefusedAndWritesNothing) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    schrijf(map_ / "belangrijk", "belangrijk");
+    const auto voor = namen_in(map_);
+    const std::string nul(1, '\0');
+    const struct {
+        std::string pad;
+        std::string verwacht;
+    } gevallen[] = {
+        // The operating system would read the path only up to the NUL.
+        {(map_ / "belangrijk").string() + nul + ".pdf",
+         R"(ERR "ZYL-RAPPORT-005: schrijven naar schijf mislukt: path contains a NUL byte")"},
+        {(map_ / "sub").string() + nul + "x/r.pdf",
+         R"(ERR "ZYL-RAPPORT-004: map aanmaken mislukt: path contains a NUL byte")"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(g.pad)), g.verwacht);
+    EXPECT_EQ(lees(map_ / "belangrijk"), "belangrijk");
+    EXPECT_EQ(namen_in(map_), voor);
+}
+
+TEST_F(Dispatcher, AReportPathThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path fifo = map_ / "fifo.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("fifo.pdf", map_ / "naar-fifo.pdf");
+    const std::string voor = "ERR \"ZYL-RAPPORT-005: schrijven naar schijf mislukt: ";
+    const struct {
+        std::string pad;
+        std::string verwacht;
+    } gevallen[] = {
+        {fifo.string(), voor + "path names a FIFO, not a regular file\""},
+        {(map_ / "naar-fifo.pdf").string(), voor + "path names a FIFO, not a regular file\""},
+        {"/dev/null", voor + "path names a character device, not a regular file\""},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(rapport_binnen_grens(g.pad, fifo), g.verwacht) << g.pad;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(map_ / "naar-fifo.pdf")));
+    EXPECT_EQ(namen_in(map_), (std::set<std::string>{"fifo.pdf", "naar-fifo.pdf", "resources",
+                                                     "resources/zyl_triveld_ruleset_parameters_v1_3.json",
+                                                     "resources/zyl_triveld_ruleset_v1_0_7.json"}));
+}
+
+TEST_F(Dispatcher, AReportPathThatCanOnlyNameAFolderCreatesNoFolder) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const auto voor = namen_in(map_);
+    for (const std::string& pad : {(map_ / "nieuw").string() + "/", (map_ / "a" / "b").string() + "/",
+                                  (map_ / "c" / ".").string(), (map_ / "d" / "..").string()})
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad)),
+                  R"~(ERR "ZYL-RAPPORT-005: schrijven naar schijf mislukt: Is a directory (os error 21)")~")
+            << pad;
+    EXPECT_EQ(namen_in(map_), voor);
+}
+
+TEST_F(Dispatcher, AReplacedReportIsEitherTheOldOneOrTheNewOneWhole) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path pad = map_ / "r.pdf";
+    schrijf(pad, "het vorige rapport");
+    fs::permissions(pad, fs::perms(0600));
+    const auto voor = namen_in(map_);
+
+    std::string antwoord;
+    {
+        const BestandsGrens grens(512);
+        antwoord = roep("genereer_rapport_command", rapport_invoer(pad.string()));
+    }
+    EXPECT_EQ(antwoord, R"~(ERR "ZYL-RAPPORT-005: schrijven naar schijf mislukt: File too large (os error 27)")~");
+    EXPECT_EQ(lees(pad), "het vorige rapport");
+    EXPECT_EQ(namen_in(map_), voor);  // no temporary file left behind, no benchmark line
+
+    // Replaced whole; the file keeps its permissions, as a file written
+    // over in place would.
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(pad.string())), "OK \"" + pad.string() + "\"");
+    EXPECT_EQ(lees(pad).substr(0, 5), "%PDF-");
+    EXPECT_EQ(fs::status(pad).permissions(), fs::perms(0600));
+    EXPECT_EQ(benchmark_regels().size(), 1u);
+
+    // A new file gets 0666 less the umask.
+    {
+        const Umask masker(027);
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "nieuw.pdf").string())),
+                  "OK \"" + (map_ / "nieuw.pdf").string() + "\"");
+    }
+    EXPECT_EQ(fs::status(map_ / "nieuw.pdf").permissions(), fs::perms(0640));
+    auto na = namen_in(map_);
+    for (const char* n : {"benchmark_testdata", "benchmark_testdata/benchmark_log.jsonl", "nieuw.pdf"}) na.erase(n);
+    EXPECT_EQ(na, voor);
+}
+
+TEST_F(Dispatcher, AReportPathThatIsALinkWritesThroughToTheFileItNames) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    fs::create_directories(map_ / "echt");
+    fs::create_directories(map_ / "links");
+    schrijf(map_ / "echt" / "doel.pdf", "oud");
+    // Relative links are read from the link's own folder.
+    fs::create_symlink("../echt/doel.pdf", map_ / "links" / "bestaand.pdf");
+    fs::create_symlink("bestaand.pdf", map_ / "links" / "keten.pdf");
+    fs::create_symlink(map_ / "echt" / "nieuw.pdf", map_ / "links" / "los.pdf");
+    const struct {
+        const char* link;
+        const char* doel;
+    } gevallen[] = {{"bestaand.pdf", "doel.pdf"}, {"keten.pdf", "doel.pdf"}, {"los.pdf", "nieuw.pdf"}};
+    for (const auto& g : gevallen) {
+        const fs::path link = map_ / "links" / g.link;
+        const auto doel = fs::read_symlink(link);
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(link.string())), "OK \"" + link.string() + "\"");
+        EXPECT_EQ(fs::read_symlink(link), doel);
+        EXPECT_EQ(lees(map_ / "echt" / g.doel).substr(0, 5), "%PDF-") << g.link;
+    }
+    // A link that names itself ends the search.
+    fs::create_symlink("lus.pdf", map_ / "links" / "lus.pdf");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "links" / "lus.pdf").string())),
+              R"~(ERR "ZYL-RAPPORT-005: schrijven naar schijf mislukt: Too many levels of symbolic links (os error 40)")~");
+    EXPECT_EQ(namen_in(map_ / "echt"), (std::set<std::string>{"doel.pdf", "nieuw.pdf"}));
+    EXPECT_EQ(namen_in(map_ / "links"), (std::set<std::string>{"bestaand.pdf", "keten.pdf", "los.pdf", "lus.pdf"}));
 }
 
 TEST_F(Dispatcher, AMissingResourceFolderFailsScanAndReport) {

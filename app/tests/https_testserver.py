@@ -11,12 +11,14 @@ one line once it accepts connections. It runs until it is killed.
 A request for /NAME is answered from DIR/routes/NAME.json, read at request
 time:
     {"status": 200, "headers": {"Location": "/x"}, "body": "...",
-     "gedrag": "normaal" | "geen_antwoord" | "body_stokt" | "body_kort",
+     "gedrag": "normaal" | "geen_antwoord" | "body_stokt" | "body_kort" | "eindeloos",
      "wacht_voor_headers": 0, "wacht_voor_body": 0}
 "body_hex" may stand in for "body". "geen_antwoord" reads the request and
 sends nothing; "body_stokt" sends the headers (announcing more than the body)
-and the body, then stalls; "body_kort" does the same, then closes. The two
-waits (seconds) delay the headers and the body.
+and the body, then stalls; "body_kort" does the same, then closes;
+"eindeloos" sends the headers without a length and the body, then spaces
+until the client goes away. The two waits (seconds) delay the headers and
+the body.
 """
 import http.server
 import json
@@ -78,7 +80,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for k, v in route.get("headers", {}).items():
             self.send_header(k, v)
         extra = 100 if gedrag in ("body_stokt", "body_kort") else 0
-        self.send_header("Content-Length", str(len(body) + extra))
+        if gedrag != "eindeloos":
+            self.send_header("Content-Length", str(len(body) + extra))
         self.end_headers()
         self.wfile.flush()
         time.sleep(route.get("wacht_voor_body", 0))
@@ -86,6 +89,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         if gedrag == "body_stokt":
             time.sleep(STIL)
+        if gedrag == "eindeloos":
+            # Ends when the client closes the connection (the write fails).
+            blok = b" " * 65536
+            while True:
+                self.wfile.write(blok)
 
 
 class Server(http.server.ThreadingHTTPServer):

@@ -1,7 +1,9 @@
 // The scan session: slots, the stop flag, and poisoned locks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "app/state.hpp"
@@ -100,6 +102,103 @@ TEST(ScanSessie, TheStopFlagNeverWaitsForALock) {
     EXPECT_TRUE(s.stop_gevraagd.load());
     loslaten = true;
     houder.join();
+}
+
+// The slots' own locks, with nothing else between the two threads: the
+// scan command's task writes the session while the report command's thread
+// copies out of it and a new scan's reset empties it. Every copy is one
+// whole value. (Without a slot's lock ThreadSanitizer reports the race here;
+// the dispatcher's tests take the registry's lock first, which hides it.)
+TEST(ScanSessie, TwoThreadsOnTheSameSlotsOnlyEverSeeWholeValues) {
+    constexpr int rondes = 3000;
+    constexpr std::size_t lengte = 8;
+    ScanSessie s;
+    std::atomic<bool> begin{false};
+    std::thread scan([&] {
+        while (!begin) std::this_thread::yield();
+        for (int i = 0; i < rondes; ++i) {
+            const std::string id = "R" + std::to_string(i);
+            ScoreResultaat sc;
+            sc.compliance_percentage = i;
+            sc.laag = sc.midden = sc.hoog = static_cast<std::uint64_t>(i);
+            zyl::app::sla_resultaten_op(s, std::vector<RegelResultaat>(lengte, resultaten(id.c_str()).front()), sc);
+            const Moment t = Moment{} + std::chrono::seconds(i);
+            zyl::app::sla_tijden_en_invoer_op(s, t, t, t, t,
+                                              nlohmann::json{{"id", id}, {"lijst", std::vector<int>(lengte, i)}});
+            if (i % 7 == 0) zyl::app::reset_sessie(s);
+        }
+    });
+
+    int kapot = 0;  // copies that were not one whole value
+    begin = true;
+    for (int i = 0; i < rondes; ++i) {
+        if (const auto r = s.regel_resultaten.lees(); r && *r) {
+            const auto& lijst = **r;
+            if (lijst.size() != lengte) ++kapot;
+            for (const auto& x : lijst)
+                if (x.rule_id != lijst.front().rule_id) ++kapot;
+        }
+        if (const auto sc = s.score_resultaat.lees(); sc && *sc) {
+            const double p = (*sc)->compliance_percentage;
+            if ((*sc)->laag != p || (*sc)->midden != p || (*sc)->hoog != p) ++kapot;
+        }
+        if (const auto c = s.laatste_invoercontract.lees(); c && *c) {
+            const auto& lijst = (**c).at("lijst");
+            if (lijst.size() != lengte || (**c).at("id") != "R" + std::to_string(lijst.front().get<int>())) ++kapot;
+            for (const auto& x : lijst)
+                if (x != lijst.front()) ++kapot;
+        }
+        for (auto* slot : {&s.scan_start, &s.ruleset_geladen, &s.regels_geevalueerd, &s.scoring_klaar})
+            if (!slot->lees()) ++kapot;
+        if (i % 5 == 0) s.regel_resultaten.leeg();
+        if (i % 11 == 0) zyl::app::reset_sessie(s);
+    }
+    scan.join();
+    EXPECT_EQ(kapot, 0);
+}
+
+// A slot poisoned on one thread is poisoned for every other at once and for
+// good, and still gives exclusive access: the other thread's replacements
+// and resets leave the value alone.
+TEST(ScanSessie, APoisonedMarkSetOnOneThreadHoldsOnTheOther) {
+    constexpr int rondes = 3000;
+    ScanSessie s;
+    std::atomic<bool> begin{false};
+    int vreemd = 0;  // rounds of the poisoning thread that found a value it had not left
+    std::thread kapot([&] {
+        while (!begin) std::this_thread::yield();
+        double vorige = 0;
+        for (int i = 0; i < rondes; ++i) {
+            try {
+                s.score_resultaat.bewerk([&](std::optional<ScoreResultaat>& w, bool) {
+                    if (!w) w = score(0);
+                    if (i > 0 && w->compliance_percentage != vorige) ++vreemd;
+                    vorige = ++w->compliance_percentage;
+                    throw std::runtime_error("kapot");
+                });
+            } catch (const std::runtime_error&) {
+            }
+        }
+    });
+
+    int teruggezet = 0;  // the mark seen, then not seen
+    int gelezen = 0;     // a poisoned slot read as if it were not
+    bool gezien = false;
+    begin = true;
+    for (int i = 0; i < rondes; ++i) {
+        const bool vergiftigd = s.score_resultaat.is_vergiftigd();
+        if (gezien && !vergiftigd) ++teruggezet;
+        gezien = vergiftigd;
+        if (gezien && s.score_resultaat.lees().has_value()) ++gelezen;
+        zyl::app::sla_resultaten_op(s, resultaten("R1"), score(-1));
+        zyl::app::reset_sessie(s);
+    }
+    kapot.join();
+    EXPECT_EQ(teruggezet, 0);
+    EXPECT_EQ(gelezen, 0);
+    EXPECT_EQ(vreemd, 0);
+    EXPECT_TRUE(s.score_resultaat.is_vergiftigd());
+    EXPECT_FALSE(s.regel_resultaten.lees()->has_value());  // the other slot is still emptied
 }
 
 }  // namespace

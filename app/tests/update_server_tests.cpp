@@ -246,6 +246,21 @@ TEST_F(UpdateServer, ResponseAndBodyHaveTheirOwnTimeLimits) {
               R"(OK {"huidige_versie":"0.1.0","beschikbare_versie":"1.2.0","update_beschikbaar":true,"verplicht":false})");
 }
 
+TEST_F(UpdateServer, ABodyOfMoreThan64KiBIsNotRead) {
+    // A signed manifest padded with white space to the given size.
+    const std::string m = manifest("1.2.0", false);
+    auto opgevuld = [&](std::size_t grootte) { return m + std::string(grootte - m.size(), ' '); };
+    EXPECT_EQ(controleer(opgevuld(65536)),
+              R"(OK {"huidige_versie":"0.1.0","beschikbare_versie":"1.2.0","update_beschikbaar":true,"verplicht":false})");
+    const std::string te_groot = "ERR " + std::string(parseren_mislukt) +
+        "error reading response body: response body larger than 65536 bytes";
+    EXPECT_EQ(controleer(opgevuld(65537)), te_groot);
+
+    // A body without end, well within the time limit for reading it.
+    server().route("eindeloos", {{"gedrag", "eindeloos"}, {"body", m}});
+    EXPECT_EQ(als_regel(controleer_update(bron(server().url("eindeloos"), 2s))), te_groot);
+}
+
 TEST_F(UpdateServer, BodyCutShortIsAReadFailure) {
     // The server closes the connection before the announced length.
     server().route("kort", {{"gedrag", "body_kort"}, {"body", R"({"versie":"1.2.0")"}});

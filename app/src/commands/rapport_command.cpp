@@ -26,10 +26,18 @@ std::string tekst_of_leeg(const nlohmann::json& element, const char* sleutel) {
 
 // Creates the report's parent folder and every missing folder above it. On
 // this platform only "/" separates path components; "\" is an ordinary
-// character of a name.
+// character of a name. A path whose last component is empty, "." or ".."
+// names a folder and never a file: the write refuses it, so no folder is
+// made for it.
 std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
+    const auto schuin = pad.rfind('/');
+    const std::string_view laatste =
+        schuin == std::string::npos ? std::string_view(pad) : std::string_view(pad).substr(schuin + 1);
+    if (laatste.empty() || laatste == "." || laatste == "..") return {};
     const std::filesystem::path ouder = std::filesystem::path(pad).parent_path();
     if (ouder.empty()) return {};
+    // The system calls would read the folder's name only up to the NUL.
+    if (ouder.native().find('\0') != std::string::npos) return std::unexpected(std::string(json::nul_in_pad_tekst));
     std::error_code ec;
     std::filesystem::create_directories(ouder, ec);
     if (ec) return std::unexpected(json::os_fout_tekst(ec.value()));
@@ -154,7 +162,7 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
         return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
-    if (auto w = json::schrijf_bestand(invoer.rapport_pad, bytes, json::Schrijfwijze::Vervangen); !w)
+    if (auto w = json::vervang_bestand(invoer.rapport_pad, bytes); !w)
         return unexpected(std::string(rapport_teksten::schrijven) + w.error());
 
     if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {

@@ -30,6 +30,8 @@ struct Overdracht {
     bool antwoord_binnen = false;  // the final response's headers are complete
     Klok::time_point body_begin;
     std::optional<HttpsFase> verlopen;  // the limit that ended the transfer
+    std::size_t max_body_bytes = 0;
+    bool te_groot = false;  // the body went past max_body_bytes
     std::string body;
 };
 
@@ -78,8 +80,15 @@ std::size_t bij_header(char* data, std::size_t grootte, std::size_t aantal, void
 
 std::size_t bij_data(char* data, std::size_t grootte, std::size_t aantal, void* gebruiker) {
     auto& o = *static_cast<Overdracht*>(gebruiker);
-    o.body.append(data, grootte * aantal);
-    return grootte * aantal;
+    const std::size_t lengte = grootte * aantal;
+    // Stops before the body outgrows its limit: a server that sends without
+    // end would otherwise fill the memory until the time limit.
+    if (lengte > o.max_body_bytes - o.body.size()) {
+        o.te_groot = true;
+        return 0;  // anything but `lengte` ends the transfer
+    }
+    o.body.append(data, lengte);
+    return lengte;
 }
 
 int bij_voortgang(void* gebruiker, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -120,6 +129,7 @@ std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek) {
     o.curl = c;
     o.antwoord_limiet = verzoek.antwoord_limiet;
     o.body_limiet = verzoek.body_limiet;
+    o.max_body_bytes = verzoek.max_body_bytes;
     char foutbuffer[CURL_ERROR_SIZE] = {};
     const std::string ca = verzoek.ca_bestand ? verzoek.ca_bestand->string() : std::string();
 
@@ -155,6 +165,9 @@ std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek) {
     const CURLcode resultaat = curl_easy_perform(c);
     if (resultaat == CURLE_OK) return std::move(o.body);
 
+    if (o.te_groot)
+        return std::unexpected(
+            mislukt(HttpsFase::Body, fmt::format("response body larger than {} bytes", verzoek.max_body_bytes)));
     if (o.verlopen == HttpsFase::Antwoord)
         return std::unexpected(mislukt(
             HttpsFase::Antwoord, fmt::format("no response within {} milliseconds", verzoek.antwoord_limiet.count())));

@@ -1,7 +1,8 @@
-// The HTTPS client: one GET, the whole body read into memory.
+// The HTTPS client: one GET, the whole body read into memory up to a limit.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,9 @@ struct HttpsVerzoek {
     // then, separately, how long reading its body may take.
     std::chrono::milliseconds antwoord_limiet{std::chrono::seconds(30)};
     std::chrono::milliseconds body_limiet{std::chrono::seconds(30)};
+    // The most bytes of body that are read; a longer body ends the transfer
+    // with a failure.
+    std::size_t max_body_bytes = 65536;
 };
 
 // Where a failed transfer stopped: before the final response had arrived, or
@@ -29,7 +33,7 @@ struct HttpsFout {
 };
 
 // Sends the GET without headers of our own and returns the final response's
-// body, whatever its status. Only https is spoken, redirects included (at
+// body, whatever its status, when it is no longer than max_body_bytes. Only https is spoken, redirects included (at
 // most 10 are followed); the certificate and the host name are verified.
 std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek);
 
