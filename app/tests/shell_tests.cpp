@@ -1,5 +1,6 @@
 // The in-process shell: argument taking with its refusal texts, the reply
-// channel, blocking work with its failures, and unknown commands.
+// channel, blocking work with its failures, and unknown commands; the
+// messages of the page interface as the desktop shell reads them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "json/record.hpp"
 #include "app/shell/in_proces.hpp"
+#include "shell/pagina_bericht.hpp"
 
 namespace {
 
@@ -134,6 +136,96 @@ TEST(Shell, AJobThatThrowsEndsAloneAndThePoolGoesOn) {
     ASSERT_EQ(w.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(t.get(), 1);
     EXPECT_EQ(w.get(), 2);
+}
+
+// --- page messages
+
+std::string weigering(const std::optional<PaginaBericht>& bericht) {
+    if (!bericht) return "no answer";
+    const auto* w = std::get_if<PaginaBericht::Weigering>(&bericht->inhoud);
+    return w ? w->tekst : "not refused";
+}
+
+TEST(PaginaBericht, ACallCarriesItsNameAndItsArgumentObjectOrRawBytes) {
+    auto b = lees_pagina_bericht(
+        R"({"soort":"invoke","id":7,"commando":"lees","argumenten":"{\"invoer\":{\"naam\":\"\u00e9\"},\"n\":-1}"})");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->id, 7);
+    auto* a = std::get_if<PaginaBericht::Aanroep>(&b->inhoud);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->commando, "lees");
+    EXPECT_EQ(std::get<nlohmann::json>(a->argumenten), (nlohmann::json{{"invoer", {{"naam", "\u00e9"}}}, {"n", -1}}));
+
+    // JSON.stringify leaves out an argument object it cannot write (a function).
+    b = lees_pagina_bericht(R"({"soort":"invoke","id":8,"commando":"stop_scan"})");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::get<nlohmann::json>(std::get<PaginaBericht::Aanroep>(b->inhoud).argumenten),
+              nlohmann::json::object());
+
+    b = lees_pagina_bericht(R"({"soort":"invoke","id":9,"commando":"lees","ruw":[0,1,255]})");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::get<RuweBytes>(std::get<PaginaBericht::Aanroep>(b->inhoud).argumenten).bytes,
+              std::string("\x00\x01\xff", 3));
+
+    b = lees_pagina_bericht(R"({"soort":"dialoog","id":10,"opties":"{\"directory\":true}"})");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::get<PaginaBericht::Dialoog>(b->inhoud).opties, (nlohmann::json{{"directory", true}}));
+}
+
+// An argument object that cannot be read refuses the call, naming the member
+// in which the reader stopped, with the reader's message and position.
+TEST(PaginaBericht, AnArgumentObjectThatCannotBeReadRefusesTheCall) {
+    const std::string diep = R"({"invoer":)" + std::string(130, '[') + std::string(130, ']') + "}";
+    const std::pair<std::string, std::string> gevallen[] = {
+        {R"({"invoer":"\ud800"})",
+         "invalid argument `invoer` for command `c`: unexpected end of hex escape at line 1 column 18"},
+        {R"({"invoer":{"invoercontract":{"naam":"\udc00"}}})",
+         "invalid argument `invoer` for command `c`: lone leading surrogate in hex escape at line 1 column 43"},
+        {R"({"a":1,"b":"\ud800"})", "invalid argument `b` for command `c`: unexpected end of hex escape at line 1 column 19"},
+        {diep, "invalid argument `invoer` for command `c`: recursion limit exceeded at line 1 column 137"},
+        // Outside every member's value: the argument object as a whole.
+        {R"("\ud800")", "invalid argument `argumenten` for command `c`: unexpected end of hex escape at line 1 column 8"},
+        {R"({"\ud800x":1})",
+         "invalid argument `argumenten` for command `c`: unexpected end of hex escape at line 1 column 9"},
+        {R"({"a":1)", "invalid argument `argumenten` for command `c`: EOF while parsing an object at line 1 column 6"},
+    };
+    for (const auto& [tekst, verwacht] : gevallen) {
+        SCOPED_TRACE(tekst);
+        EXPECT_EQ(lees_argumenten("c", tekst), std::unexpected(verwacht));
+        const nlohmann::json bericht{{"soort", "invoke"}, {"id", 3}, {"commando", "c"}, {"argumenten", tekst}};
+        const auto b = lees_pagina_bericht(bericht.dump());
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->id, 3);
+        EXPECT_EQ(weigering(b), verwacht);
+    }
+}
+
+// Every message with an integer id is answered: either it is carried out,
+// or it is refused through that id. Only one without such an id is not.
+TEST(PaginaBericht, EveryMessageWithAnIdGetsAnAnswer) {
+    const std::pair<std::string, std::string> geweigerd[] = {
+        {R"({"id":1})", "the page message has no valid `soort`"},
+        {R"({"id":1,"soort":"invoke"})", "the page message has no valid `commando`"},
+        {R"({"id":1,"soort":"invoke","commando":5})", "the page message has no valid `commando`"},
+        {R"({"id":1,"soort":"invoke","commando":"c","argumenten":{}})", "the page message has no valid `argumenten`"},
+        {R"({"id":1,"soort":"invoke","commando":"c","ruw":[1,256]})", "the page message has no valid `ruw`"},
+        {R"({"id":1,"soort":"dialoog","opties":"{\"title\":\"\\ud800\"}"})",
+         "invalid dialog options: unexpected end of hex escape at line 1 column 17"},
+        {R"({"id":1,"soort":"venster"})", "unknown page message kind `venster`"},
+    };
+    for (const auto& [tekst, verwacht] : geweigerd) {
+        SCOPED_TRACE(tekst);
+        const auto b = lees_pagina_bericht(tekst);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->id, 1);
+        EXPECT_EQ(weigering(b), verwacht);
+    }
+    for (const char* zonder_id : {"", "[1]", R"({"soort":"invoke","commando":"c"})", R"({"id":"1","soort":"invoke"})",
+                                  R"({"id":1.5,"soort":"invoke"})", R"({"id":1,"soort":"invoke")",
+                                  R"({"id":18446744073709551615,"soort":"invoke"})"}) {
+        SCOPED_TRACE(zonder_id);
+        EXPECT_FALSE(lees_pagina_bericht(zonder_id));
+    }
 }
 
 }  // namespace

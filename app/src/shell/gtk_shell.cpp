@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "pagina_interface.hpp"
+#include "shell/pagina_bericht.hpp"
 
 namespace zyl::shell {
 
@@ -106,6 +109,7 @@ void dien_bestand(WebKitURISchemeRequest* verzoek, gpointer data) {
 
 void bericht_ontvangen(WebKitUserContentManager*, WebKitJavascriptResult* resultaat, gpointer data) {
     JSCValue* waarde = webkit_javascript_result_get_js_value(resultaat);
+    // The interface script posts only text; anything else carries no id.
     if (!jsc_value_is_string(waarde)) return;
     char* tekst = jsc_value_to_string(waarde);
     std::string bericht(tekst ? tekst : "");
@@ -217,28 +221,22 @@ const IngebedBestand* GtkShell::zoek_bestand(std::string_view pad) const {
 }
 
 void GtkShell::ontvang_bericht(const std::string& tekst) {
-    const nlohmann::json bericht = nlohmann::json::parse(tekst, nullptr, false);
-    if (!bericht.is_object()) return;
-    const auto id = bericht.find("id");
-    const auto soort = bericht.find("soort");
-    if (id == bericht.end() || !id->is_number_integer() || soort == bericht.end() || !soort->is_string()) return;
-    if (*soort == "invoke") {
-        const auto commando = bericht.find("commando");
-        if (commando == bericht.end() || !commando->is_string()) return;
-        std::variant<nlohmann::json, RuweBytes> argumenten = nlohmann::json::object();
-        if (const auto ruw = bericht.find("ruw"); ruw != bericht.end() && ruw->is_array()) {
-            RuweBytes bytes;
-            for (const auto& b : *ruw)
-                if (b.is_number_unsigned()) bytes.bytes.push_back(static_cast<char>(b.get<unsigned>() & 0xFF));
-            argumenten = std::move(bytes);
-        } else if (const auto args = bericht.find("argumenten"); args != bericht.end()) {
-            argumenten = *args;
-        }
-        roep_aan(id->get<long long>(), commando->get<std::string>(), std::move(argumenten));
-    } else if (*soort == "dialoog") {
-        const auto opties = bericht.find("opties");
-        open_dialoog(id->get<long long>(), opties != bericht.end() ? *opties : nlohmann::json::object());
-    }
+    // Every message of the interface script carries an id; one that has none
+    // came from elsewhere, and there is no call to answer.
+    auto bericht = lees_pagina_bericht(tekst);
+    if (!bericht) return;
+    const long long id = bericht->id;
+    std::visit(
+        [&](auto& inhoud) {
+            using T = std::decay_t<decltype(inhoud)>;
+            if constexpr (std::is_same_v<T, PaginaBericht::Aanroep>)
+                roep_aan(id, std::move(inhoud.commando), std::move(inhoud.argumenten));
+            else if constexpr (std::is_same_v<T, PaginaBericht::Dialoog>)
+                open_dialoog(id, inhoud.opties);
+            else
+                antwoord_naar(post_, id)(false, als_json(inhoud.tekst));
+        },
+        bericht->inhoud);
 }
 
 void GtkShell::roep_aan(long long id, std::string commando, std::variant<nlohmann::json, RuweBytes> argumenten) {

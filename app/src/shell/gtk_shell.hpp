@@ -37,7 +37,8 @@ public:
     std::expected<std::filesystem::path, std::string> resource_map() const override;
     void emit(std::string_view naam, std::string payload_json) override;
 
-    // A message from the page's `window.shell` (JSON text); main thread.
+    // A message from the page's `window.shell` (JSON text, read as in
+    // pagina_bericht.hpp); answered once through its id. Main thread.
     void ontvang_bericht(const std::string& bericht);
     // The embedded file served at `pad`; nullptr when there is none.
     const IngebedBestand* zoek_bestand(std::string_view pad) const;

@@ -1,17 +1,21 @@
 // window.shell: the page's interface to the application, injected before
 // the page's own script runs. Calls travel as JSON text to the message
-// handler "zyl"; the shell answers through window.__zylShell.
+// handler "zyl"; the shell answers through window.__zylShell, once for
+// each id. What the page supplies travels as JSON text of its own inside
+// that message, so that the message and its id can always be read, even
+// when a value in it cannot be decoded (a lone surrogate in a string).
 (() => {
   'use strict';
   if (window.shell) return;
   const wachtend = new Map();
   const luisteraars = new Map();
   let volgende = 1;
-  const vraag = (bericht) => new Promise((resolve, reject) => {
+  // `bouw` makes the message; what it throws rejects the call.
+  const vraag = (bouw) => new Promise((resolve, reject) => {
     const id = volgende++;
     wachtend.set(id, { resolve, reject });
     try {
-      window.webkit.messageHandlers.zyl.postMessage(JSON.stringify({ ...bericht, id }));
+      window.webkit.messageHandlers.zyl.postMessage(JSON.stringify({ ...bouw(), id }));
     } catch (fout) {
       wachtend.delete(id);
       reject(String(fout));
@@ -24,10 +28,15 @@
   };
   const shell = {
     invoke(commando, argumenten = {}) {
-      const bytes = bytesVan(argumenten);
-      return bytes
-        ? vraag({ soort: 'invoke', commando: String(commando), ruw: Array.from(bytes) })
-        : vraag({ soort: 'invoke', commando: String(commando), argumenten });
+      return vraag(() => {
+        // No command's name holds a lone surrogate: as U+FFFD such a name
+        // is still one that is not found.
+        const naam = String(commando).toWellFormed();
+        const bytes = bytesVan(argumenten);
+        return bytes
+          ? { soort: 'invoke', commando: naam, ruw: Array.from(bytes) }
+          : { soort: 'invoke', commando: naam, argumenten: JSON.stringify(argumenten) };
+      });
     },
     listen(naam, handler) {
       naam = String(naam);
@@ -38,7 +47,7 @@
       return Promise.resolve(() => { lijst.delete(eigen); });
     },
     dialog: Object.freeze({
-      open(opties = {}) { return vraag({ soort: 'dialoog', opties }); },
+      open(opties = {}) { return vraag(() => ({ soort: 'dialoog', opties: JSON.stringify(opties) })); },
     }),
   };
   const intern = {

@@ -97,6 +97,53 @@ class Opdrachten(MetOmgeving):
         self.assertEqual(antwoord["waarde"], "invalid argument `invoer` for command `genereer_rapport_command`: "
                                              "command genereer_rapport_command is missing the required key invoer")
 
+    # A call the shell cannot read must still be answered: each script below
+    # is the body of `() => <promise>`, and a promise that has not settled
+    # after a few seconds counts as never answered.
+    def settle(self, belofte):
+        return self.sessie.voer_uit_async(
+            "const klaar = arguments[arguments.length - 1];"
+            "const geenAntwoord = new Promise(r => setTimeout(() => r({ok: null, waarde: 'geen antwoord'}), 5000));"
+            f"Promise.race([(() => {belofte})().then(w => ({{ok: true, waarde: w}}), f => ({{ok: false, waarde: f}})),"
+            "              geenAntwoord]).then(klaar);")
+
+    def test_a_call_whose_argument_cannot_be_read_rejects_with_the_readers_reason(self):
+        # JSON.stringify writes a lone surrogate as a \u escape that no JSON
+        # reader decodes into text. The positions count bytes of the
+        # argument object's JSON text.
+        gevallen = [
+            ("window.shell.invoke('genereer_rapport_command', {invoer: '\\uD800'})",
+             "invalid argument `invoer` for command `genereer_rapport_command`: "
+             "unexpected end of hex escape at line 1 column 18"),
+            ("window.shell.invoke('voer_scan_uit_command', {invoer: {invoercontract: {naam: '\\uDC00'}}})",
+             "invalid argument `invoer` for command `voer_scan_uit_command`: "
+             "lone leading surrogate in hex escape at line 1 column 43"),
+            # Not inside one named argument: the argument object as a whole.
+            ("window.shell.invoke('stop_scan', '\\uD800')",
+             "invalid argument `argumenten` for command `stop_scan`: "
+             "unexpected end of hex escape at line 1 column 8"),
+            ("window.shell.invoke('stop_scan', {'\\uD800x': 1})",
+             "invalid argument `argumenten` for command `stop_scan`: "
+             "unexpected end of hex escape at line 1 column 9"),
+            # A name no command has, whatever else it holds.
+            ("window.shell.invoke('stop_scan\\uD800')", "command stop_scan\ufffd not found"),
+            ("window.shell.dialog.open({title: '\\uD800'})",
+             "invalid dialog options: unexpected end of hex escape at line 1 column 17"),
+        ]
+        for belofte, tekst in gevallen:
+            with self.subTest(belofte=belofte):
+                self.assertEqual(self.settle(belofte), {"ok": False, "waarde": tekst})
+        # The calls were refused before any command ran, and the shell still
+        # answers the next call.
+        self.assertEqual(self.settle("window.shell.invoke('stop_scan')"), {"ok": True, "waarde": None})
+
+    def test_an_argument_the_page_cannot_write_as_json_rejects_at_once(self):
+        kring = "const a = {}; a.a = a; return window.shell.invoke('stop_scan', {invoer: a});"
+        uitkomst = self.settle(f"(() => {{ {kring} }})()")
+        self.assertFalse(uitkomst["ok"])
+        self.assertIn("TypeError", uitkomst["waarde"])
+        self.assertEqual(self.settle("window.shell.invoke('stop_scan', {invoer: 1n})")["ok"], False)
+
     def test_controleer_update_is_offered(self):
         # Without a network the check fails, with its own text: the command
         # was found and ran.
