@@ -51,14 +51,14 @@ ci() {
     local mislukt=()
     for doel in "${DOELEN[@]}"; do
         echo "=== fuzz $doel: replay of $CORPUS/$doel"
+        mkdir -p "$kras/$doel/nieuw" "$kras/$doel/fout"
         # -runs=0 runs each corpus file once, the inputs that once crashed
         # included.
-        if ! draai "$BIN/fuzz_$doel" "${OPTIES[@]}" -runs=0 "$CORPUS/$doel"; then
+        if ! draai "$BIN/fuzz_$doel" "${OPTIES[@]}" -runs=0 -artifact_prefix="$kras/$doel/fout/" "$CORPUS/$doel"; then
             mislukt+=("$doel (replay)")
             continue
         fi
         echo "=== fuzz $doel: ${SECONDEN}s"
-        mkdir -p "$kras/$doel/nieuw" "$kras/$doel/fout"
         if ! draai "$BIN/fuzz_$doel" "${OPTIES[@]}" -max_total_time="$SECONDEN" \
                 -artifact_prefix="$kras/$doel/fout/" "$kras/$doel/nieuw" "$CORPUS/$doel"; then
             mislukt+=("$doel")
