@@ -2,7 +2,18 @@
 # Installs the Debian packages this project needs to build, test and run.
 # Idempotent: does nothing when every package is present; runs `apt-get update`
 # only when something is missing. Needs root (or sudo) only in that case.
+#
+#   scripts/install-deps.sh           what the build, the tests and the program need
+#   scripts/install-deps.sh --fuzz    also Clang 16 and its libFuzzer runtime (the fuzz preset)
 set -euo pipefail
+
+FUZZ=0
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) FUZZ=1 ;;
+    *) echo "usage: scripts/install-deps.sh [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(
   # toolchain
@@ -21,6 +32,11 @@ PACKAGES=(
   # WebDriver, and window inspection and keyboard input on the display
   webkit2gtk-driver xvfb xauth x11-utils xdotool
 )
+if ((FUZZ)); then
+  # the fuzz targets: Clang 16 with its sanitizer and libFuzzer runtimes, and
+  # a symbolizer for their reports
+  PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,7 @@
 #include "scan_engine_tv/tijd.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "witruimte.hpp"
@@ -15,6 +17,15 @@ constexpr std::int64_t seconden_per_dag = 86'400;
 std::int64_t deel_omlaag(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The day number of an instant's seconds and the second within that day,
+// for every 64-bit value: the lowest day times its length lies below the
+// 64-bit range, so the second of the day is not found by multiplying back.
+std::pair<std::int64_t, std::int64_t> dag_en_seconde(std::int64_t seconden) {
+    std::int64_t seconde = seconden % seconden_per_dag;
+    if (seconde < 0) seconde += seconden_per_dag;
+    return {deel_omlaag(seconden, seconden_per_dag), seconde};
 }
 
 struct Datum {
@@ -181,8 +192,7 @@ std::optional<Tijdstip> lees_datum_tijd(std::string_view s) {
 
 std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden) {
     if (maanden >= 2'147'483'648u) return std::nullopt;
-    const std::int64_t dagnummer = deel_omlaag(nu.seconden, seconden_per_dag);
-    const std::int64_t tijd_van_dag = nu.seconden - dagnummer * seconden_per_dag;
+    const auto [dagnummer, tijd_van_dag] = dag_en_seconde(nu.seconden);
     const Datum vandaag = datum_van_dagen(dagnummer);
     // No overflow: a 64-bit second count spans fewer than 2^39 years.
     const std::int64_t maand_index = vandaag.jaar * 12 + (vandaag.maand - 1) - maanden;
@@ -194,8 +204,7 @@ std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden) {
 }
 
 std::string utc_tekst(Tijdstip t) {
-    const std::int64_t dagnummer = deel_omlaag(t.seconden, seconden_per_dag);
-    const std::int64_t rest = t.seconden - dagnummer * seconden_per_dag;
+    const auto [dagnummer, rest] = dag_en_seconde(t.seconden);
     const Datum d = datum_van_dagen(dagnummer);
     std::string uit = d.jaar >= 0 && d.jaar <= 9999 ? fmt::format("{:04}", d.jaar)
                                                      : fmt::format("{}{:04}", d.jaar < 0 ? '-' : '+',

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 #include "json/lezer.hpp"
@@ -356,6 +357,19 @@ TEST(UtcTekst, FractionWithThreeSixOrNineDigits) {
     EXPECT_EQ(scan_engine_tv::utc_tekst({1'700'000'000, 1}), "2023-11-14T22:13:20.000000001+00:00");
     EXPECT_EQ(scan_engine_tv::utc_tekst({253'402'300'800, 0}), "+10000-01-01T00:00:00+00:00");
     EXPECT_EQ(Tijdstip::van(sys_days{year{2000} / 1 / 1} - 1ns), (Tijdstip{946'684'799, 999'999'999}));
+}
+
+// A file's modification time can be any 64-bit second (tmpfs keeps one set
+// with utimensat); the last partial day before the lowest one must not
+// overflow when it is split into day and time of day.
+TEST(UtcTekst, ExtremeSecondsOfAFileTime) {
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(scan_engine_tv::utc_tekst({min, 0}), "-292277022657-01-27T08:29:52+00:00");
+    EXPECT_EQ(scan_engine_tv::utc_tekst({min + 86'399, 5}), "-292277022657-01-28T08:29:51.000000005+00:00");
+    EXPECT_EQ(scan_engine_tv::utc_tekst({max, 0}), "+292277026596-12-04T15:30:07+00:00");
+    EXPECT_FALSE(scan_engine_tv::maanden_terug({min, 0}, 1));
+    EXPECT_FALSE(scan_engine_tv::maanden_terug({max, 0}, 1));
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// The report generator into memory. An input that starts with '{' or '['
+// is a report record in JSON, as zyl-probe rapport reads it; any other input
+// is cut into the record's fields directly, so that texts of any bytes and
+// any length reach the layout.
+#include "hulp.hpp"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <string>
+#include <tuple>
+
+#include "json/record.hpp"
+#include "report_generator/rapport.hpp"
+
+template <>
+struct zyl::json::RecordInfo<report_generator::RapportBevinding> {
+    using T = report_generator::RapportBevinding;
+    static constexpr std::string_view naam = "RapportBevinding";
+    static constexpr auto velden = std::tuple{
+        veld("artikel", &T::artikel),         veld("titel", &T::titel),
+        veld("status", &T::status),           veld("risico", &T::risico),
+        veld("toelichting", &T::toelichting), veld("aanbeveling", &T::aanbeveling),
+    };
+};
+
+template <>
+struct zyl::json::RecordInfo<report_generator::RapportInvoer> {
+    using T = report_generator::RapportInvoer;
+    static constexpr std::string_view naam = "RapportInvoer";
+    static constexpr auto velden = std::tuple{
+        veld("organisatie_naam", &T::organisatie_naam),
+        veld("scan_id", &T::scan_id),
+        veld("datum", &T::datum),
+        veld("uitgevoerd_door", &T::uitgevoerd_door),
+        veld("bevindingen", &T::bevindingen),
+        veld("conformiteit", &T::conformiteit),
+        veld("hoog", &T::hoog),
+        veld("midden", &T::midden),
+        veld("laag", &T::laag),
+    };
+};
+
+namespace {
+
+// The status and risk texts the report command writes, and now and then
+// anything else.
+std::string keuze(FuzzedDataProvider& bron, std::initializer_list<const char*> bekend) {
+    const std::size_t i = bron.ConsumeIntegralInRange<std::size_t>(0, bekend.size());
+    if (i < bekend.size()) return *(bekend.begin() + i);
+    return bron.ConsumeRandomLengthString();
+}
+
+report_generator::RapportInvoer uit_bytes(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider bron(data, size);
+    report_generator::RapportInvoer r;
+    r.conformiteit = bron.ConsumeFloatingPoint<double>();
+    r.hoog = bron.ConsumeIntegral<std::uint64_t>();
+    r.midden = bron.ConsumeIntegral<std::uint64_t>();
+    r.laag = bron.ConsumeIntegral<std::uint64_t>();
+    r.organisatie_naam = bron.ConsumeRandomLengthString();
+    r.scan_id = bron.ConsumeRandomLengthString();
+    r.datum = bron.ConsumeRandomLengthString();
+    r.uitgevoerd_door = bron.ConsumeRandomLengthString();
+    while (bron.remaining_bytes() > 0) {
+        report_generator::RapportBevinding b;
+        b.status = keuze(bron, {"goed", "deels", "verkeerd"});
+        b.risico = keuze(bron, {"laag", "midden", "hoog"});
+        b.artikel = bron.ConsumeRandomLengthString();
+        b.titel = bron.ConsumeRandomLengthString();
+        b.toelichting = bron.ConsumeRandomLengthString();
+        b.aanbeveling = bron.ConsumeRandomLengthString();
+        r.bevindingen.push_back(std::move(b));
+    }
+    return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    report_generator::RapportInvoer invoer;
+    if (size > 0 && (data[0] == '{' || data[0] == '[')) {
+        const auto tekst = zyl::fuzz::als_tekst(data, size);
+        if (zyl::fuzz::sla_over(tekst)) return 0;
+        auto r = zyl::json::lees_uit_tekst<report_generator::RapportInvoer>(tekst);
+        if (!r) return 0;
+        invoer = std::move(*r);
+    } else {
+        invoer = uit_bytes(data, size);
+    }
+    const auto pdf = report_generator::genereer_rapport_pdf(invoer);
+    if (pdf) {
+        const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+        zyl::fuzz::verwacht(bytes.starts_with("%PDF-"), "a report is a PDF");
+    }
+    return 0;
+}
