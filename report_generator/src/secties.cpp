@@ -1,5 +1,4 @@
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include "report_generator/secties.hpp"
 #include "teksten.hpp"
@@ -16,7 +15,7 @@ float gecentreerd(std::string_view tekst, float grootte) {
 bool heeft_inhoud(std::string_view tekst) {
     bool inhoud = false;
     utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view) {
-        inhoud = c == utf8::ongeldig || !u_isUWhiteSpace(static_cast<UChar32>(c));
+        inhoud = !utf8::is_witruimte(c);
         return !inhoud;
     });
     return inhoud;

@@ -127,16 +127,14 @@ Uitvoer voer_uit(const std::string& opdracht) {
 
 bool heeft_programma(const std::string& naam) { return voer_uit("command -v " + naam).status == 0; }
 
-// A text object of a page's content: where its first text starts and the
-// bytes of all its strings, in order.
-struct TekstObject {
+// One text as a page draws it: where it starts and the bytes of its
+// strings, in order.
+struct GetekendeTekst {
     float x = 0, y = 0;
     std::string bytes;
 };
 
-// The text objects of every page, read from the uncompressed form that qpdf
-// writes (one operator a line). Knows the operators the report uses.
-std::vector<TekstObject> tekstobjecten(const std::string& pdf) {
+std::vector<GetekendeTekst> getekende_teksten(const std::string& pdf) {
     const std::string qdf = pdf + ".qdf";
     EXPECT_EQ(voer_uit("qpdf --qdf --object-streams=disable '" + pdf + "' '" + qdf + "'").status, 0);
     std::ifstream in(qdf, std::ios::binary);
@@ -150,9 +148,9 @@ std::vector<TekstObject> tekstobjecten(const std::string& pdf) {
         if (begin == std::string::npos || eind == std::string::npos) break;
         inhoud += bestand.substr(begin + 7, eind - begin - 7) + "\n";
     }
-    std::vector<TekstObject> uit;
-    std::optional<TekstObject> open;
-    bool positie = false;
+    std::vector<GetekendeTekst> uit;
+    bool in_tekst = false, getoond = false;
+    double regel_x = 0, regel_y = 0;
     std::vector<std::string> operanden;
     std::size_t i = 0;
     while (i < inhoud.size()) {
@@ -194,19 +192,24 @@ std::vector<TekstObject> tekstobjecten(const std::string& pdf) {
         const std::string woord = inhoud.substr(i, eind - i);
         i = eind;
         if (woord == "BT") {
-            open = TekstObject{};
-            positie = false;
-        } else if (woord == "ET" && open) {
-            uit.push_back(std::move(*open));
-            open.reset();
-        } else if (open && !positie && (woord == "Td" || woord == "Tm") && operanden.size() >= 2) {
-            // Moves before the first string add up (Tm places absolutely).
-            if (woord == "Tm") open->x = open->y = 0;
-            open->x += std::stof(operanden[operanden.size() - 2]);
-            open->y += std::stof(operanden.back());
-        } else if (open && woord == "Tj" && !operanden.empty()) {
-            open->bytes += operanden.back();
-            positie = true;
+            in_tekst = true;
+            getoond = true;
+            regel_x = regel_y = 0;
+        } else if (woord == "ET") {
+            in_tekst = false;
+        } else if (in_tekst && (woord == "Td" || woord == "Tm") && operanden.size() >= 2) {
+            const double dx = std::stod(operanden[operanden.size() - 2]);
+            const double dy = std::stod(operanden.back());
+            regel_x = woord == "Tm" ? dx : regel_x + dx;
+            regel_y = woord == "Tm" ? dy : regel_y + dy;
+            // Moves in a row before a string make one start.
+            if (getoond) uit.emplace_back();
+            getoond = false;
+            uit.back().x = static_cast<float>(regel_x);
+            uit.back().y = static_cast<float>(regel_y);
+        } else if (in_tekst && woord == "Tj" && !operanden.empty() && !uit.empty()) {
+            uit.back().bytes += operanden.back();
+            getoond = true;
         }
         if (std::isalpha(static_cast<unsigned char>(woord[0])) || woord[0] == '\'') operanden.clear();
         else operanden.push_back(woord);
@@ -290,7 +293,7 @@ TEST_F(EchtePdf, LangeTekstenWordenHeelGetekend) {
         const auto pad = schrijf(in, g.veld + ".pdf");
         ASSERT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0) << g.veld;
         bool gevonden = false;
-        for (const auto& t : tekstobjecten(pad)) {
+        for (const auto& t : getekende_teksten(pad)) {
             if (t.bytes != g.verwacht) continue;
             gevonden = true;
             EXPECT_FLOAT_EQ(t.x, g.x) << g.veld;
@@ -298,6 +301,29 @@ TEST_F(EchtePdf, LangeTekstenWordenHeelGetekend) {
         }
         EXPECT_TRUE(gevonden) << g.veld;
     }
+}
+
+// The writer finishes a page's content when the next page is added; what is
+// drawn on it later still shows on it.
+TEST_F(EchtePdf, LaterGetekendOpEenEerderePaginaBlijftOpDiePagina) {
+    auto doc = maak_pdf_document("t", 595, 842, "Laag 1");
+    const auto font = doc->laad_lettertype("Helvetica");
+    ASSERT_TRUE(font);
+    const Laag eerste = doc->eerste_laag();
+    doc->plaats_tekst(eerste, "eerst", 12, 56, 700, *font, KLEUR_TEKST);
+    const Laag tweede = doc->voeg_pagina_toe(595, 842, "Laag 1");
+    doc->plaats_tekst(tweede, "tweede", 12, 56, 700, *font, KLEUR_TEKST);
+    doc->voeg_pagina_toe(595, 842, "Laag 1");
+    doc->plaats_tekst(eerste, "later", 12, 56, 600, *font, KLEUR_HOOG);
+    doc->vul_rechthoek(tweede, Rechthoek{56, 100, 100, 120}, KLEUR_KOP);
+    doc->plaats_tekst(eerste, "nog later", 12, 56, 500, *font, KLEUR_TEKST);
+    const auto pdf = doc->opslaan();
+    ASSERT_TRUE(pdf);
+    const auto pad = (map_ / "later.pdf").string();
+    std::ofstream(pad, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+    EXPECT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0);
+    EXPECT_EQ(voer_uit("pdftotext -f 1 -l 1 '" + pad + "' -").tekst, "eerst\n\nlater\n\nnog later\n\n\f");
+    EXPECT_EQ(voer_uit("pdftotext -f 2 -l 2 '" + pad + "' -").tekst, "tweede\n\n\f");
 }
 
 TEST_F(EchtePdf, TitelHoudtTekensBuitenHetBasisvlak) {

@@ -573,7 +573,10 @@ TEST(LogoBestand, HetEigenLogoIsEenGeldigeTransparantePng) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto logo = decodeer_png(bytes);
     ASSERT_TRUE(logo);
-    EXPECT_EQ(logo->hoogte, 512u);
+    // Drawn 80 points tall: about 300 dpi there, no more.
+    const double dpi = logo->hoogte / (80.0 / 72);
+    EXPECT_GE(dpi, 300);
+    EXPECT_LT(dpi, 310);
     EXPECT_EQ(logo->pixels[3], 0);  // top-left corner transparent
 }
 
