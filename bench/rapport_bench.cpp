@@ -1,8 +1,10 @@
 // The PDF report for 100, 1,000 and 10,000 findings, on two inputs:
-//  - light: no logo, short generated texts, half of the findings without texts;
-//  - realistic: what the report command passes, the shipped rule set's
-//    articles, titles, explanations and advice on every finding, and the
-//    shipped cover logo.
+//  - light: no logo, short generated texts, half of the findings "goed" and
+//    without texts;
+//  - realistic: what the report command passes, the shipped rule set's rules
+//    in turn with their articles, titles, explanations, advice and risk
+//    levels on every finding, three in four of them failed (with the rule's
+//    own status), and the shipped cover logo.
 // The cost should grow linearly with the number of findings.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -63,7 +65,7 @@ RapportInvoer lichte_invoer(std::size_t aantal) {
 }
 
 // The shipped rules in turn: each finding carries its rule's four texts and
-// risk level, as the report command fills them in.
+// risk level, as the report command fills them in; every fourth one is met.
 RapportInvoer realistische_invoer(std::size_t aantal) {
     std::ifstream in(ZYL_REGELSET, std::ios::binary);
     const auto regels = nlohmann::json::parse(in).at("regels");
