@@ -1,13 +1,18 @@
 // The PDF writer behind the drawing interface: libharu.
 //
 // libharu makes the document: its objects, the pages and their resources,
-// the fonts, the images, the cross-reference table and the saving into
-// memory. The operators of each page's content stream are written here,
+// the fonts, the cross-reference table and the saving into memory. The
+// operators of each page's content stream are written here,
 // straight into a buffer of the page: libharu's own drawing calls cost
 // several library calls and a cleared scratch buffer for every operator,
 // which made up most of a report's time. Written here, a fill colour, font or
 // line width is only set when it changes, and the finished streams are
 // compressed through one zlib stream that is reused from page to page.
+//
+// Where libharu's calls offer nothing for it, the writer uses the records
+// that libharu's headers declare (the library as Debian 12 ships it, 2.3):
+// the document's version and information dictionary, a page's content stream
+// and a stream's filter, to hand over streams that are compressed already.
 //
 // libharu reports every failure through its error handler and then refuses
 // all further work on the document, so the first error is kept, with the
