@@ -20,7 +20,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   # libraries
   nlohmann-json3-dev libicu-dev libfmt-dev libssl-dev libcurl4-openssl-dev
-  libhpdf-dev libpng-dev
+  libhpdf-dev libpng-dev zlib1g-dev
   # the desktop shell and the embedded page's compression
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   # the system's trusted roots, against which the update check verifies

@@ -1,7 +1,12 @@
 #!/bin/bash
 # Draws the report's cover logo: a shield in three fields with a check mark,
 # on a transparent background (ImageMagick 6). Usage: maak_logo.sh OUT.png
+#
+# The report draws the logo 80 points (1/72 inch) tall, so it is made at the
+# height that gives 300 dpi there: 80 / 72 * 300 = 333.3, rounded up. More
+# pixels would only be decoded and compressed on every report, unseen.
 set -euo pipefail
+HOOGTE=334
 OUT=$(realpath -m "$1")
 WERK=$(mktemp -d)
 trap 'rm -rf "$WERK"' EXIT
@@ -25,4 +30,4 @@ convert lines.png mask.png -compose DstIn -composite PNG32:inner2.png
 convert inner2.png -stroke white -strokewidth 34 -fill none -draw "stroke-linecap round stroke-linejoin round polyline 190,318 238,366 330,268" \
    -stroke '#0D0F1A' -strokewidth 0 PNG32:inner3.png
 convert outer.png inner3.png -compose over -composite -trim +repage -bordercolor none -border 8 \
-   -resize x512 -strip PNG32:"$OUT"
+   -resize "x$HOOGTE" -strip PNG32:"$OUT"

@@ -3,8 +3,6 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <fmt/format.h>
 #include <fstream>
@@ -22,8 +20,10 @@ namespace report_generator {
 
 namespace {
 
-// A logo never needs more; a larger declared size in a damaged file must
-// not turn into a huge allocation.
+// The pixel buffer is allocated from the size that the file's header
+// declares, before any image data has been read and checked: without a
+// limit, a damaged or hostile file of a few bytes could ask for gigabytes. A
+// logo never comes near it.
 constexpr std::uint64_t max_pixels = 64ull * 1024 * 1024;
 
 std::optional<std::filesystem::path> programmamap() {
@@ -53,13 +53,6 @@ std::optional<std::vector<std::uint8_t>> lees_bestand(const std::filesystem::pat
     return bytes;
 }
 
-// libpng stops reading after the image data, so a file cut off in or
-// before its closing IEND chunk would pass; it must end in exactly that chunk.
-bool eindigt_met_iend(std::span<const std::uint8_t> bytes) {
-    static constexpr std::array<std::uint8_t, 12> iend{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    return bytes.size() >= iend.size() && std::equal(iend.begin(), iend.end(), bytes.end() - iend.size());
-}
-
 }  // namespace
 
 LogoKandidaten standaard_logo_kandidaten() {
@@ -76,7 +69,7 @@ LogoKandidaten standaard_logo_kandidaten() {
 }
 
 std::optional<RgbaAfbeelding> decodeer_png(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0 || !eindigt_met_iend(bytes)) return std::nullopt;
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
     png_image beeld{};
     beeld.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&beeld, bytes.data(), bytes.size())) return std::nullopt;

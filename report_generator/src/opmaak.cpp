@@ -1,7 +1,6 @@
 #include "report_generator/opmaak.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include "teksten.hpp"
@@ -42,32 +41,35 @@ std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, f
     std::vector<std::string> regels;
     std::string regel;
     std::size_t regel_tekens = 0;
-    std::string woord;
-    std::size_t woord_tekens = 0;
+    // The current word: its bytes in `tekst` and its characters.
+    std::size_t woord_begin = 0, woord_eind = 0, woord_tekens = 0;
 
     auto plaats_woord = [&] {
-        if (woord.empty()) return;
+        if (woord_tekens == 0) return;
+        const std::string_view woord = tekst.substr(woord_begin, woord_eind - woord_begin);
         const std::size_t kandidaat = regel.empty() ? woord_tekens : regel_tekens + 1 + woord_tekens;
         if (breedte_van(kandidaat, grootte) > max_breedte && !regel.empty()) {
             regels.push_back(std::move(regel));
-            regel = std::move(woord);
+            regel.assign(woord);
             regel_tekens = woord_tekens;
         } else {
             if (!regel.empty()) regel += ' ';
             regel += woord;
             regel_tekens = kandidaat;
         }
-        woord.clear();
         woord_tekens = 0;
     };
 
+    std::size_t positie = 0;
     utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view bytes) {
-        if (c != utf8::ongeldig && u_isUWhiteSpace(static_cast<UChar32>(c))) {
+        if (utf8::is_witruimte(c)) {
             plaats_woord();
         } else {
-            woord += bytes;
+            if (woord_tekens == 0) woord_begin = positie;
+            woord_eind = positie + bytes.size();
             ++woord_tekens;
         }
+        positie += bytes.size();
         return true;
     });
     plaats_woord();
@@ -78,16 +80,18 @@ std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, f
 std::string kap_af(std::string_view tekst, float max_breedte) {
     constexpr float grootte = 8.5f;
     if (geschatte_breedte(tekst, grootte) <= max_breedte) return std::string(tekst);
-    std::string prefix;
-    std::size_t tekens = 0;
+    std::size_t tekens = 0, lengte = 0;
     utf8::voor_elk_teken(tekst, [&](char32_t, std::string_view bytes) {
         if (breedte_van(tekens + 2, grootte) > max_breedte) return false;
-        prefix += bytes;
+        lengte += bytes.size();
         ++tekens;
         return true;
     });
-    prefix += teksten::beletselteken;
-    return prefix;
+    std::string uit;
+    uit.reserve(lengte + teksten::beletselteken.size());
+    uit.append(tekst.substr(0, lengte));
+    uit += teksten::beletselteken;
+    return uit;
 }
 
 std::string hoofdletter(std::string_view tekst) {

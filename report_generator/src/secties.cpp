@@ -1,5 +1,4 @@
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include "report_generator/secties.hpp"
 #include "teksten.hpp"
@@ -16,7 +15,7 @@ float gecentreerd(std::string_view tekst, float grootte) {
 bool heeft_inhoud(std::string_view tekst) {
     bool inhoud = false;
     utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view) {
-        inhoud = c == utf8::ongeldig || !u_isUWhiteSpace(static_cast<UChar32>(c));
+        inhoud = !utf8::is_witruimte(c);
         return !inhoud;
     });
     return inhoud;
@@ -179,6 +178,14 @@ void teken_actielijst(Tekenstaat& s, const RapportModel& model) {
     }
     s.y -= 12;
 
+    constexpr float titel_hoogte = 13, regel_hoogte = 12, afteken_hoogte = 11 + 10;
+    // Advice lines that a split block keeps with its title and with its sign-off.
+    constexpr std::size_t min_regels = 2;
+    auto vervolgpagina = [&] {
+        teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
+        s.laag = nieuwe_pagina(doc, s.paginanummer);
+        s.y = BOVENGRENS_VERVOLG;
+    };
     const float afgehandeld_breedte = geschatte_breedte(teksten::afgehandeld_op, 8);
     const float naam_breedte = geschatte_breedte(teksten::naam, 8);
     std::uint64_t nummer = 0;
@@ -186,31 +193,32 @@ void teken_actielijst(Tekenstaat& s, const RapportModel& model) {
         ++nummer;
         const auto advies = wrap_tekst(std::string(teksten::label_aanbeveling) + b.aanbeveling, 467, 9);
         const float h = 12.0f * static_cast<float>(advies.size()) + 13 + 11 + 10;
-        if (past_niet(s.y, h)) {
-            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
-            s.laag = nieuwe_pagina(doc, s.paginanummer);
-            s.y = BOVENGRENS_VERVOLG;
-        }
+        // A block that fits a fresh continuation page is never split. A taller
+        // one must be: it starts where it stands when its title and first
+        // advice lines fit there, and its sign-off keeps some of its advice
+        // lines with it on the last page.
+        const bool te_hoog = h > BOVENGRENS_VERVOLG - ONDERGRENS;
+        const float begin = te_hoog ? titel_hoogte + regel_hoogte * static_cast<float>(min_regels) : h;
+        if (past_niet(s.y, begin)) vervolgpagina();
         doc.omlijn_rechthoek(s.laag, Rechthoek{MARGE_LINKS, s.y - 1.5f, 66, s.y + 8.5f}, KLEUR_KOP, 0.75f);
         teken_tekst(doc, s.laag, fmt::format(teksten::actie_titel, nummer, b.artikel, b.titel), 10, 78, s.y,
                     s.fonts.vet, KLEUR_TEKST);
-        s.y -= 13;
-        // A block taller than a whole continuation page cannot stay in one
-        // piece; rather than run past the lower edge, its advice continues
-        // on the next page. Every other block is drawn whole.
-        const bool te_hoog = h > BOVENGRENS_VERVOLG - ONDERGRENS;
-        auto vervolg_als_nodig = [&](float nodig) {
-            if (!te_hoog || !past_niet(s.y, nodig)) return;
-            teken_voettekst(doc, s.laag, s.fonts.regulier, s.paginanummer);
-            s.laag = nieuwe_pagina(doc, s.paginanummer);
-            s.y = BOVENGRENS_VERVOLG;
-        };
-        for (const auto& regel : advies) {
-            vervolg_als_nodig(12);
-            teken_tekst(doc, s.laag, regel, 9, 72, s.y, s.fonts.regulier, KLEUR_TEKST);
-            s.y -= 12;
+        s.y -= titel_hoogte;
+        std::size_t volgende = 0;
+        while (volgende < advies.size()) {
+            const std::size_t rest = advies.size() - volgende;
+            // Lines that fit above the limit here, and whether the sign-off fits after all of them.
+            const auto ruimte = static_cast<std::size_t>(std::max(0.0f, (s.y - ONDERGRENS) / regel_hoogte));
+            std::size_t hier = rest;
+            if (rest > ruimte || past_niet(s.y - regel_hoogte * static_cast<float>(rest), afteken_hoogte))
+                hier = std::min(ruimte, rest - std::min(rest, min_regels));
+            for (std::size_t i = 0; i < hier; ++i) {
+                teken_tekst(doc, s.laag, advies[volgende + i], 9, 72, s.y, s.fonts.regulier, KLEUR_TEKST);
+                s.y -= regel_hoogte;
+            }
+            volgende += hier;
+            if (volgende < advies.size()) vervolgpagina();
         }
-        vervolg_als_nodig(21);
         const float lijn1 = 72 + afgehandeld_breedte;
         const float naam_x = lijn1 + 120 + 20;
         teken_tekst(doc, s.laag, teksten::afgehandeld_op, 8, 72, s.y, s.fonts.regulier, KLEUR_GRIJS);

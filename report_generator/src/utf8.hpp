@@ -1,6 +1,8 @@
 // Walking UTF-8 text character by character (internal).
 #pragma once
 
+#include <unicode/uchar.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -50,6 +52,13 @@ void voor_elk_teken(std::string_view s, F&& stap) {
         if (!stap(c, s.substr(i, n))) return;
         i += n;
     }
+}
+
+// The Unicode White_Space property; ASCII without a library call, since
+// nearly every character of a report is ASCII.
+inline bool is_witruimte(char32_t c) {
+    if (c < 0x80) return c == U' ' || (c >= 0x09 && c <= 0x0D);
+    return c != ongeldig && u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
 inline std::size_t aantal_tekens(std::string_view s) {

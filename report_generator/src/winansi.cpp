@@ -1,6 +1,8 @@
 #include <array>
 #include <utility>
 
+#include "winansi.hpp"
+
 #include "report_generator/pdf_document.hpp"
 #include "utf8.hpp"
 
@@ -19,24 +21,37 @@ constexpr std::array<std::pair<char32_t, unsigned char>, 27> bijzonder{{
 
 }  // namespace
 
+void voeg_winansi_toe(std::string& uit, std::string_view utf8_tekst) {
+    std::size_t i = 0;
+    while (i < utf8_tekst.size()) {
+        // Runs of printable ASCII as they are.
+        std::size_t j = i;
+        while (j < utf8_tekst.size() && utf8_tekst[j] >= 0x20 && utf8_tekst[j] < 0x7F) ++j;
+        uit.append(utf8_tekst.substr(i, j - i));
+        if (j == utf8_tekst.size()) return;
+        std::size_t lengte;
+        const char32_t c = utf8::decodeer(utf8_tekst, j, lengte);
+        i = j + lengte;
+        // Control characters have no glyph in the standard fonts.
+        if (c >= 0xA0 && c <= 0xFF) {
+            uit += static_cast<char>(c);
+            continue;
+        }
+        char code = '?';
+        for (const auto& [teken, waarde] : bijzonder) {
+            if (teken == c) {
+                code = static_cast<char>(waarde);
+                break;
+            }
+        }
+        uit += code;
+    }
+}
+
 std::string naar_winansi(std::string_view utf8_tekst) {
     std::string uit;
     uit.reserve(utf8_tekst.size());
-    utf8::voor_elk_teken(utf8_tekst, [&](char32_t c, std::string_view) {
-        // Control characters have no glyph in the standard fonts.
-        if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
-            uit += static_cast<char>(c);
-            return true;
-        }
-        for (const auto& [teken, code] : bijzonder) {
-            if (teken == c) {
-                uit += static_cast<char>(code);
-                return true;
-            }
-        }
-        uit += '?';
-        return true;
-    });
+    voeg_winansi_toe(uit, utf8_tekst);
     return uit;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
+#include <cctype>
+#include <iterator>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +90,8 @@ TEST(LibharuDocument, WeigeringVanDeSchrijverBlijftStaanTotHetOpslaan) {
     auto doc = maak_pdf_document("t", 595, 842, "Laag 1");
     const auto font = doc->laad_lettertype("Geen-Standaardfont");
     ASSERT_FALSE(font);
-    EXPECT_EQ(font.error(), "libharu-fout 0x102F (detail 0)");  // HPDF_INVALID_FONT_NAME
+    // HPDF_INVALID_FONT_NAME, with the call that raised it.
+    EXPECT_EQ(font.error(), "libharu-fout 0x102F (detail 0) bij HPDF_GetFont");
     // Drawing after a refusal does nothing and saving reports the first error.
     doc->vul_rechthoek(doc->eerste_laag(), Rechthoek{0, 0, 10, 10}, KLEUR_WIT);
     const auto bytes = doc->opslaan();
@@ -121,6 +126,96 @@ Uitvoer voer_uit(const std::string& opdracht) {
 }
 
 bool heeft_programma(const std::string& naam) { return voer_uit("command -v " + naam).status == 0; }
+
+// One text as a page draws it: where it starts and the bytes of its
+// strings, in order.
+struct GetekendeTekst {
+    float x = 0, y = 0;
+    std::string bytes;
+};
+
+std::vector<GetekendeTekst> getekende_teksten(const std::string& pdf) {
+    const std::string qdf = pdf + ".qdf";
+    EXPECT_EQ(voer_uit("qpdf --qdf --object-streams=disable '" + pdf + "' '" + qdf + "'").status, 0);
+    std::ifstream in(qdf, std::ios::binary);
+    const std::string bestand((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only the pages' content streams, which qpdf marks with a comment.
+    std::string inhoud;
+    for (std::size_t p = bestand.find("%% Contents for page"); p != std::string::npos;
+         p = bestand.find("%% Contents for page", p + 1)) {
+        const std::size_t begin = bestand.find("stream\n", p);
+        const std::size_t eind = bestand.find("\nendstream", begin);
+        if (begin == std::string::npos || eind == std::string::npos) break;
+        inhoud += bestand.substr(begin + 7, eind - begin - 7) + "\n";
+    }
+    std::vector<GetekendeTekst> uit;
+    bool in_tekst = false, getoond = false;
+    double regel_x = 0, regel_y = 0;
+    std::vector<std::string> operanden;
+    std::size_t i = 0;
+    while (i < inhoud.size()) {
+        const char c = inhoud[i];
+        if (c == '(') {
+            std::string tekst;
+            int diepte = 1;
+            for (++i; i < inhoud.size() && diepte > 0; ++i) {
+                char t = inhoud[i];
+                if (t == '\\') {
+                    const char v = inhoud[++i];
+                    if (v >= '0' && v <= '7') {
+                        int waarde = 0;
+                        for (int k = 0; k < 3 && inhoud[i] >= '0' && inhoud[i] <= '7'; ++k, ++i)
+                            waarde = waarde * 8 + (inhoud[i] - '0');
+                        --i;
+                        t = static_cast<char>(waarde);
+                    } else {
+                        t = v == 'n' ? '\n' : v == 'r' ? '\r' : v == 't' ? '\t' : v;
+                    }
+                } else if (t == '(') {
+                    ++diepte;
+                } else if (t == ')' && --diepte == 0) {
+                    break;
+                }
+                tekst += t;
+            }
+            ++i;
+            operanden.push_back(std::move(tekst));
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        std::size_t eind = i;
+        while (eind < inhoud.size() && !std::isspace(static_cast<unsigned char>(inhoud[eind])) && inhoud[eind] != '(')
+            ++eind;
+        const std::string woord = inhoud.substr(i, eind - i);
+        i = eind;
+        if (woord == "BT") {
+            in_tekst = true;
+            getoond = true;
+            regel_x = regel_y = 0;
+        } else if (woord == "ET") {
+            in_tekst = false;
+        } else if (in_tekst && (woord == "Td" || woord == "Tm") && operanden.size() >= 2) {
+            const double dx = std::stod(operanden[operanden.size() - 2]);
+            const double dy = std::stod(operanden.back());
+            regel_x = woord == "Tm" ? dx : regel_x + dx;
+            regel_y = woord == "Tm" ? dy : regel_y + dy;
+            // Moves in a row before a string make one start.
+            if (getoond) uit.emplace_back();
+            getoond = false;
+            uit.back().x = static_cast<float>(regel_x);
+            uit.back().y = static_cast<float>(regel_y);
+        } else if (in_tekst && woord == "Tj" && !operanden.empty() && !uit.empty()) {
+            uit.back().bytes += operanden.back();
+            getoond = true;
+        }
+        if (std::isalpha(static_cast<unsigned char>(woord[0])) || woord[0] == '\'') operanden.clear();
+        else operanden.push_back(woord);
+    }
+    return uit;
+}
 
 class EchtePdf : public ::testing::Test {
 protected:
@@ -167,15 +262,90 @@ RapportInvoer voorbeeld() {
     return in;
 }
 
+// A text of 65,536 bytes or more in any field is drawn whole, from where a
+// short one starts, and the report is made.
+TEST_F(EchtePdf, LangeTekstenWordenHeelGetekend) {
+    std::string lang;
+    while (lang.size() < 65536) lang += "abcdefghijklmnopqrstuvwxyz0123456789";
+    lang.resize(65536);
+    struct Geval {
+        std::string veld;
+        std::string verwacht;  // the whole text drawn
+        float x, y;
+    };
+    const std::vector<Geval> gevallen{
+        {"organisatie_naam", lang, (595.0f - 65536.0f * 8) * 0.5f, 270},
+        {"scan_id", "Scan-ID: " + lang, 56, 100},
+        {"artikel", "1. " + lang + " | T", 78, 721},
+        {"titel", "1. A | " + lang, 78, 721},
+        {"toelichting", lang, 65, 684},  // the second line of its detail block
+    };
+    for (const auto& g : gevallen) {
+        RapportInvoer in;
+        in.organisatie_naam = "Org";
+        auto b = bevinding("A", "verkeerd", "hoog", "", "", "T");
+        if (g.veld == "organisatie_naam") in.organisatie_naam = lang;
+        if (g.veld == "scan_id") in.scan_id = lang;
+        if (g.veld == "artikel") b.artikel = lang;
+        if (g.veld == "titel") b.titel = lang;
+        if (g.veld == "toelichting") b.toelichting = lang;
+        in.bevindingen = {b};
+        const auto pad = schrijf(in, g.veld + ".pdf");
+        ASSERT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0) << g.veld;
+        bool gevonden = false;
+        for (const auto& t : getekende_teksten(pad)) {
+            if (t.bytes != g.verwacht) continue;
+            gevonden = true;
+            EXPECT_FLOAT_EQ(t.x, g.x) << g.veld;
+            EXPECT_FLOAT_EQ(t.y, g.y) << g.veld;
+        }
+        EXPECT_TRUE(gevonden) << g.veld;
+    }
+}
+
+// The writer finishes a page's content when the next page is added; what is
+// drawn on it later still shows on it.
+TEST_F(EchtePdf, LaterGetekendOpEenEerderePaginaBlijftOpDiePagina) {
+    auto doc = maak_pdf_document("t", 595, 842, "Laag 1");
+    const auto font = doc->laad_lettertype("Helvetica");
+    ASSERT_TRUE(font);
+    const Laag eerste = doc->eerste_laag();
+    doc->plaats_tekst(eerste, "eerst", 12, 56, 700, *font, KLEUR_TEKST);
+    const Laag tweede = doc->voeg_pagina_toe(595, 842, "Laag 1");
+    doc->plaats_tekst(tweede, "tweede", 12, 56, 700, *font, KLEUR_TEKST);
+    doc->voeg_pagina_toe(595, 842, "Laag 1");
+    doc->plaats_tekst(eerste, "later", 12, 56, 600, *font, KLEUR_HOOG);
+    doc->vul_rechthoek(tweede, Rechthoek{56, 100, 100, 120}, KLEUR_KOP);
+    doc->plaats_tekst(eerste, "nog later", 12, 56, 500, *font, KLEUR_TEKST);
+    const auto pdf = doc->opslaan();
+    ASSERT_TRUE(pdf);
+    const auto pad = (map_ / "later.pdf").string();
+    std::ofstream(pad, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+    EXPECT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0);
+    EXPECT_EQ(voer_uit("pdftotext -f 1 -l 1 '" + pad + "' -").tekst, "eerst\n\nlater\n\nnog later\n\n\f");
+    EXPECT_EQ(voer_uit("pdftotext -f 2 -l 2 '" + pad + "' -").tekst, "tweede\n\n\f");
+}
+
+TEST_F(EchtePdf, TitelHoudtTekensBuitenHetBasisvlak) {
+    for (const std::string naam : {"Zorg \xF0\x9F\x94\x92 B.V.", "\xF0\x9D\x84\x9E \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80"}) {
+        RapportInvoer in;
+        in.organisatie_naam = naam;
+        const auto pad = schrijf(in, "titel.pdf");
+        const auto info = voer_uit("pdfinfo '" + pad + "'").tekst;
+        EXPECT_NE(info.find("Title:           " + naam + "\n"), std::string::npos) << info;
+    }
+}
+
 TEST_F(EchtePdf, GeldigBestandMetTitelVersieFontsEnTeksten) {
     const auto pad = schrijf(voorbeeld(), "rapport.pdf");
     EXPECT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0);
 
     const auto info = voer_uit("pdfinfo '" + pad + "'").tekst;
     EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("PDF version:     1.3\n"), std::string::npos) << info;
-    // The title reads back with its non-ASCII letters; a character outside the
-    // Basic Multilingual Plane would become "?".
+    // 1.3, unless a logo with transparency was found (run from the source folder).
+    const bool logo = logo_regel_.find("geladen van schijf") != std::string::npos;
+    EXPECT_NE(info.find(logo ? "PDF version:     1.4\n" : "PDF version:     1.3\n"), std::string::npos) << info;
+    // The title reads back with its non-ASCII letters.
     EXPECT_NE(info.find("Title:           Stichting \xC3\x9Ctrecht & Co \xE2\x80\x93 \xE6\x97\xA5\n"),
               std::string::npos)
         << info;
@@ -246,6 +416,33 @@ TEST_F(EchtePdf, LogoMetTransparantieInHetBestand) {
     EXPECT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0);
     const auto beelden = voer_uit("pdfimages -list '" + pad + "'").tekst;
     EXPECT_NE(beelden.find("smask"), std::string::npos) << beelden;
+    // A soft mask needs PDF 1.4.
+    const auto info = voer_uit("pdfinfo '" + pad + "'").tekst;
+    EXPECT_NE(info.find("PDF version:     1.4\n"), std::string::npos) << info;
+}
+
+TEST_F(EchtePdf, OndoorzichtigLogoHeeftGeenMaskerEnBlijft13) {
+    // A fully opaque logo needs no soft mask, so the file stays at 1.3.
+    png_image beeld{};
+    beeld.version = PNG_IMAGE_VERSION;
+    beeld.width = 40;
+    beeld.height = 20;
+    beeld.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(40 * 20 * 3, 0x40);
+    const auto logo = map_ / "ondoorzichtig.png";
+    ASSERT_TRUE(png_image_write_to_file(&beeld, logo.c_str(), 0, pixels.data(), 0, nullptr));
+
+    auto document = maak_pdf_document("Org", 595, 842, "Laag 1");
+    ::testing::internal::CaptureStderr();
+    const auto pdf = teken_rapport(leeg_model(), *document, {logo});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[report_generator] voorblad-logo: geladen van schijf\n");
+    ASSERT_TRUE(pdf);
+    const auto pad = (map_ / "ondoorzichtig.pdf").string();
+    std::ofstream(pad, std::ios::binary).write(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+    const auto beelden = voer_uit("pdfimages -list '" + pad + "'").tekst;
+    EXPECT_NE(beelden.find(" image "), std::string::npos) << beelden;
+    EXPECT_EQ(beelden.find("smask"), std::string::npos) << beelden;
+    EXPECT_NE(voer_uit("pdfinfo '" + pad + "'").tekst.find("PDF version:     1.3\n"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "hulp.hpp"
 #include "report_generator/secties.hpp"
@@ -359,12 +361,72 @@ TEST(Actielijst, BlokHogerDanEenPaginaLooptDoorOpDeVolgende) {
         }
     }
     EXPECT_EQ(adviesregels, 70u);
-    // Moved whole to a fresh page first, then continued on the next.
-    EXPECT_EQ(titels(s.doc, 1).size(), 0u);
-    ASSERT_EQ(titels(s.doc, 2).size(), 1u);
-    EXPECT_EQ(titels(s.doc, 2)[0].y, 786);
+    // It starts where it stands, below the introduction, and goes on on the next page.
+    ASSERT_EQ(titels(s.doc, 1).size(), 1u);
+    EXPECT_EQ(titels(s.doc, 1)[0].y, 721);
     EXPECT_EQ(paginanummers(s.doc).size(), s.doc.aantal_paginas() - 1);
     EXPECT_EQ(alle<opname::Omlijning>(s.doc).size(), 2u);
+}
+
+// Where each page's advice lines of one action are, and where its sign-off is.
+struct TeHoogBlok {
+    std::map<std::uint32_t, std::size_t> regels_per_pagina;
+    std::optional<std::uint32_t> titel_pagina, aftekenpagina;
+};
+
+TeHoogBlok verdeling(const OpnameDocument& doc, const std::string& titel) {
+    TeHoogBlok uit;
+    bool in_blok = false;
+    for (const auto& t : alle<opname::Tekst>(doc)) {
+        if (t.tekst == titel) {
+            in_blok = true;
+            uit.titel_pagina = t.laag.pagina;
+        } else if (in_blok && (t.tekst.starts_with("www") || t.tekst == "Aanbeveling:")) {
+            ++uit.regels_per_pagina[t.laag.pagina];
+        } else if (in_blok && t.tekst == "Afgehandeld op: ") {
+            uit.aftekenpagina = t.laag.pagina;
+            break;
+        }
+    }
+    return uit;
+}
+
+TEST(Actielijst, TeHoogBlokBegintWaarHetPastEnLaatDeAftekenregelNietAlleen) {
+    // Actions taller than a page (56 advice lines or more), after 0 to 12
+    // short actions: they start on the current page when the title and two
+    // advice lines fit there, every line stays above the limit, and the page
+    // of the sign-off holds at least two of its advice lines.
+    for (std::size_t regels : {56u, 57u, 58u, 59u, 60u, 70u, 114u, 115u, 116u, 200u}) {
+        for (std::size_t voor = 0; voor <= 12; ++voor) {
+            Sectie s;
+            std::vector<RapportBevinding> punten(voor, bevinding("K", "deels", "hoog", "", "kort"));
+            punten.push_back(bevinding("L", "deels", "hoog", "", advies_van_regels(regels)));
+            punten.push_back(bevinding("N", "deels", "hoog", "", "kort"));
+            teken_actielijst(s.staat, acties(punten));
+            const std::string waar = std::to_string(regels) + " regels na " + std::to_string(voor);
+
+            // The short actions before it take 46 points each from y 721.
+            const float y = 721 - 46.0f * static_cast<float>(voor);
+            const bool past_hier = y - 13 - 24 >= ONDERGRENS;
+            auto blok = verdeling(s.doc, std::to_string(voor + 1) + ". L | Titel");
+            ASSERT_TRUE(blok.titel_pagina && blok.aftekenpagina) << waar;
+            EXPECT_EQ(*blok.titel_pagina, past_hier ? 1u : 2u) << waar;
+            EXPECT_GE(blok.regels_per_pagina[*blok.titel_pagina], 2u) << waar;
+            EXPECT_GE(blok.regels_per_pagina[*blok.aftekenpagina], 2u) << waar;
+            std::size_t totaal = 0;
+            for (std::uint32_t p = *blok.titel_pagina; p <= *blok.aftekenpagina; ++p) {
+                EXPECT_GT(blok.regels_per_pagina[p], 0u) << waar << " pagina " << p;
+                totaal += blok.regels_per_pagina[p];
+            }
+            EXPECT_EQ(totaal, regels) << waar;
+            for (const auto& t : alle<opname::Tekst>(s.doc)) {
+                if (t.tekst.starts_with("Pagina ") || t.tekst.starts_with("Dit rapport")) continue;
+                EXPECT_GE(t.y - (t.tekst == "Afgehandeld op: " || t.tekst == "Naam: " ? 21 : 0), ONDERGRENS)
+                    << waar << ": " << t.tekst;
+            }
+            EXPECT_EQ(paginanummers(s.doc).size(), s.doc.aantal_paginas() - 1) << waar;
+        }
+    }
 }
 
 TEST(Actielijst, LegeLijst) {
@@ -458,7 +520,6 @@ TEST_F(Logo, EersteBestaandeKandidaatBeslist) {
         {"leeg.png", ""},
         {"tekst.png", "geen png"},
         {"afgekapt.png", png.substr(0, png.size() / 2)},
-        {"zonder_einde.png", png.substr(0, png.size() - 12)},
         {"kapot.png", png.substr(0, 40) + std::string(png.size() - 40, '\x5A')},
     };
     for (const auto& g : slecht) {
@@ -466,6 +527,22 @@ TEST_F(Logo, EersteBestaandeKandidaatBeslist) {
         const auto [beelden, regel] = plaats({std::nullopt, pad, goed});
         EXPECT_TRUE(beelden.empty()) << g.naam;
         EXPECT_EQ(regel, niet_gevonden) << g.naam;
+    }
+}
+
+TEST_F(Logo, WatLibpngDecodeertIsEenLogo) {
+    // Whatever follows the image data, or its missing end chunk, does not
+    // make a whole image undecodable.
+    const std::string png = maak_png(12, 6);
+    for (const auto& [naam, inhoud] : std::vector<std::pair<std::string, std::string>>{
+             {"met_staart.png", png + "rommel na het einde"},
+             {"met_tweede_iend.png", png + png.substr(png.size() - 12)},
+             {"zonder_einde.png", png.substr(0, png.size() - 12)},
+         }) {
+        const auto [beelden, regel] = plaats({schrijf(naam, inhoud)});
+        ASSERT_EQ(beelden.size(), 1u) << naam;
+        EXPECT_EQ(beelden[0].pixel_breedte, 12u);
+        EXPECT_EQ(regel, geladen) << naam;
     }
 }
 
@@ -496,7 +573,10 @@ TEST(LogoBestand, HetEigenLogoIsEenGeldigeTransparantePng) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto logo = decodeer_png(bytes);
     ASSERT_TRUE(logo);
-    EXPECT_EQ(logo->hoogte, 512u);
+    // Drawn 80 points tall: about 300 dpi there, no more.
+    const double dpi = logo->hoogte / (80.0 / 72);
+    EXPECT_GE(dpi, 300);
+    EXPECT_LT(dpi, 310);
     EXPECT_EQ(logo->pixels[3], 0);  // top-left corner transparent
 }
 

@@ -21,8 +21,8 @@ using LogoKandidaten = std::vector<std::optional<std::filesystem::path>>;
 // VAST_LOGO_PAD, the running program's folder, <cwd>/app/icons, <cwd>/app.
 LogoKandidaten standaard_logo_kandidaten();
 
-// Decodes and checks a PNG; nullopt for anything that is not a whole,
-// well-formed PNG image.
+// Decodes a PNG with libpng; nullopt for anything that libpng cannot decode
+// into a whole image (bytes after the image data play no part).
 std::optional<RgbaAfbeelding> decodeer_png(std::span<const std::uint8_t> bytes);
 
 // Finds, reads, decodes and places the cover logo, and writes the logo line
