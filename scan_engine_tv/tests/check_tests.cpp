@@ -369,7 +369,11 @@ TEST(UtcTekst, ExtremeSecondsOfAFileTime) {
     EXPECT_EQ(scan_engine_tv::utc_tekst({min + 86'399, 5}), "-292277022657-01-28T08:29:51.000000005+00:00");
     EXPECT_EQ(scan_engine_tv::utc_tekst({max, 0}), "+292277026596-12-04T15:30:07+00:00");
     EXPECT_FALSE(scan_engine_tv::maanden_terug({min, 0}, 1));
-    EXPECT_FALSE(scan_engine_tv::maanden_terug({max, 0}, 1));
+    // The month arithmetic reaches back from any instant, down to its
+    // earliest supported date.
+    const auto maand_eerder = scan_engine_tv::maanden_terug({max, 0}, 1);
+    ASSERT_TRUE(maand_eerder);
+    EXPECT_EQ(scan_engine_tv::utc_tekst(*maand_eerder), "+292277026596-11-04T15:30:07+00:00");
 }
 
 }  // namespace
