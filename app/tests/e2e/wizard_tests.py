@@ -1114,21 +1114,15 @@ class Weergave(Groep):
 
     def test_overview_values_start_in_one_column_and_a_long_system_name_wraps_in_its_label(self):
         p = self.pagina()
-        p.kies_modus("triveld")
-        p.verder()
-        p.vul_organisatie()
-        p.verder()
+        p.naar_stap7(map_=None)
+        p.klik("#ov_data a")
         p.wacht_op_scherm("scherm2")
-        p.vul_systeem(0, "CRM")
         p.klik("#knop_systeem_toevoegen")
         p.vul_systeem(1, self.LANG, land="de", opslagtype="saas")
         p.schermafdruk("stap3_lange_naam")
-        p.verder()
-        p.vul_toegang()
-        p.verder()
-        p.wacht_op_scherm("scherm4")
-        p.verder()
-        p.wacht_op_scherm("scherm6")
+        for scherm in ("scherm3", "scherm4", "scherm6"):
+            p.verder()
+            p.wacht_op_scherm(scherm)
         p.schermafdruk("stap7_lange_naam")
         rijen = p.sessie.voer_uit(
             "return Array.from(document.querySelectorAll('#overzicht_inhoud .ov-rij'), r => {"
@@ -1139,7 +1133,7 @@ class Weergave(Groep):
             "          regel: parseFloat(getComputedStyle(r.querySelector('.ov-label')).lineHeight)};"
             "});")
         self.assertEqual([r["label"] for r in rijen], ["Naam", "KvK-nummer", "Branche", "Aantal medewerkers",
-                                                       "Systeem 1: CRM", "Systeem 2: " + self.LANG])
+                                                       "Systeem 1: Kassasysteem", "Systeem 2: " + self.LANG])
         eerste = rijen[0]
         for r in rijen:
             with self.subTest(label=r["label"]):
