@@ -29,8 +29,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils openssl python3
   # end-to-end tests of the real application: a virtual display, the
-  # WebDriver, and window inspection and keyboard input on the display
-  webkit2gtk-driver xvfb xauth x11-utils xdotool
+  # WebDriver, and window inspection, keyboard input and window capture (xwd)
+  # on the display
+  webkit2gtk-driver xvfb xauth x11-utils xdotool x11-apps
 )
 if ((FUZZ)); then
   # the fuzz targets: Clang 16 with its sanitizer and libFuzzer runtimes, and

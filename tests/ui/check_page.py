@@ -2,10 +2,11 @@
 """Static checks of the embedded page ui/index.html, run without a browser.
 
 Catches what breaks the page before anyone opens it: markup that does not
-nest, ids the script looks up that the page never has, inline handlers that
-call functions nobody defined, user text that could be read as markup, a
-branch list with a missing or misplaced division, and script syntax errors
-(when node is installed).
+nest, ids the script looks up that the page never has, inline handlers (the
+script attaches every handler), buttons that nothing handles, controls with
+a role that Tab cannot reach, text colours below 4.5:1 on their background,
+user text that could be read as markup, a branch list with a missing or
+misplaced division, and script syntax errors (when node is installed).
 
 Usage: check_page.py PATH/TO/index.html
 """
@@ -29,17 +30,18 @@ VASTE_IDS = [
     "kaart_triveld", "kaart_triveld_met_documentcontrole",
     "organisatie_naam", "kvk_nummer", "sbi_code", "sbi_handmatig_wrap",
     "sbi_code_handmatig_omschrijving", "aantal_medewerkers",
-    "dataopslag_items", "periodieke_toegangsreview",
-    "acc_beleid", "acc_rechten", "acc_geautomatiseerd", "rechten_velden",
-    "verwerkingsregister_datum_wrap", "verwerkingsregister_laatst_bijgewerkt",
-    "dpia_uitgevoerd_indien_nodig", "geautomatiseerd_detail_wrap",
-    "documenten_items", "overzicht_inhoud", "rapport_opslag_locatie",
+    "dataopslag_items", "documenten_items", "overzicht_inhoud", "rapport_opslag_locatie",
     "rapport_bestandsnaam", "scan_spinner", "voortgang_tekst",
     "voortgang_balk", "voortgang_teller", "resultaat_inhoud",
 ]
 
-# Ids the script creates while it runs.
-GEBOUWDE_IDS = ["kennisgeving_wrap", "ov_org", "ov_data",
+# Ids the script creates while it runs; the questions of steps 4 and 5 are
+# built from tables.
+GEBOUWDE_IDS = ["periodieke_toegangsreview",
+                "acc_beleid", "acc_rechten", "acc_geautomatiseerd", "rechten_velden",
+                "verwerkingsregister_datum_wrap", "verwerkingsregister_laatst_bijgewerkt",
+                "dpia_uitgevoerd_indien_nodig", "geautomatiseerd_detail_wrap",
+                "kennisgeving_wrap", "ov_org", "ov_data",
                 *[f"doc_wrap_{r}" for r in ("verwijder", "inzage", "rectificatie",
                                             "beperking", "overdraagbaarheid", "bezwaar")]]
 
@@ -82,6 +84,21 @@ SBI_SECTIES = {
     "V": ["99"],
 }
 
+# Text colours on the background they are drawn on; each pair must reach the
+# contrast ratio of 4.5:1 that normal-size text needs. A name starting with
+# "--" is a style variable, "::placeholder" the colour of the text fields'
+# placeholder rule.
+CONTRAST = [
+    ("placeholder text in a field", "::placeholder", "--kaart"),
+    ("labels and help lines", "--tekst-dim", "--kaart"),
+    ("category chips", "--tekst-dim", "--nacht"),
+    ("text", "--tekst", "--kaart"),
+]
+MIN_CONTRAST = 4.5
+
+# Roles that make an element a control; a non-native one needs a tabindex.
+ROLLEN = {"button", "radio", "checkbox", "link", "tab", "switch"}
+
 # Ways of turning text into markup; user text must never go through them.
 MARKUP_SINKS = ["innerHTML", "outerHTML", "insertAdjacentHTML", "document.write",
                 "eval(", "new Function", "setAttribute('on", 'setAttribute("on']
@@ -94,12 +111,16 @@ class Pagina(html.parser.HTMLParser):
         self.stapel = []
         self.ids = []
         self.handlers = []          # (attribute, code)
+        self.knoppen = []           # id of each <button> (None: no id)
+        self.rollen = []            # (id, role, tabindex) of elements with a control role
+        self.stijl = ""
         self.scripts = []
         self.externe = []
         self.html_lang = None
         self.titel = ""
         self.sbi = None             # list of ("option", value, text) / ("groep", label, [...])
         self._in_script = False
+        self._in_style = False
         self._in_title = False
         self._in_sbi = False
         self._groep = None
@@ -114,6 +135,12 @@ class Pagina(html.parser.HTMLParser):
         for naam, waarde in attrs:
             if naam.startswith("on"):
                 self.handlers.append((naam, waarde or ""))
+        if tag == "button":
+            self.knoppen.append(a.get("id"))
+        if a.get("role") in ROLLEN and tag != "button":
+            self.rollen.append((a.get("id"), a["role"], a.get("tabindex")))
+        if tag == "style":
+            self._in_style = True
         if tag == "html":
             self.html_lang = a.get("lang")
         if tag in ("script", "img", "iframe") and "src" in a:
@@ -151,6 +178,8 @@ class Pagina(html.parser.HTMLParser):
             self._in_script = False
         if tag == "title":
             self._in_title = False
+        if tag == "style":
+            self._in_style = False
         if tag == "select" and self._in_sbi:
             self._in_sbi = False
         if tag == "optgroup":
@@ -168,6 +197,8 @@ class Pagina(html.parser.HTMLParser):
             self.scripts[-1] += data
         if self._in_title:
             self.titel += data
+        if self._in_style:
+            self.stijl += data
         if self._optie is not None:
             self._optie[1] += data
 
@@ -197,6 +228,9 @@ def controleer(pad):
 
     gemaakt = set(re.findall(r"\.id\s*=\s*'([^']+)'", script))
     gemaakt |= set(re.findall(r"maakAccordeon\('([^']+)'", script))
+    # Entries of the question tables: the key names the kind of element, its
+    # value the element's id (a "janee" key is an answer, not an id).
+    gemaakt |= set(re.findall(r"\b(?:accordeon|groep|tekstveld|keuze|inhoud):\s*'([^']+)'", script))
     alle_ids = set(p.ids) | gemaakt
     # Ids built from a prefix and a number or name at run time.
     prefixen = set(re.findall(r"\.id\s*=\s*'([^']+)'\s*\+", script))
@@ -212,6 +246,9 @@ def controleer(pad):
     for i in re.findall(r"(?:\$|getElementById)\('([^']+)'\)", script):
         if i not in alle_ids:
             fouten.append(f"the script looks up #{i}, which does not exist")
+    for i in re.findall(r"\btoont:\s*'([^']+)'", script):
+        if i not in alle_ids:
+            fouten.append(f"a question shows #{i}, which does not exist")
     for voor in re.findall(r"(?:\$|getElementById)\('([^']+)'\s*\+", script):
         if not any(i.startswith(voor) for i in alle_ids) and voor not in prefixen:
             fouten.append(f"the script looks up ids starting with {voor!r}; none exist")
@@ -221,9 +258,15 @@ def controleer(pad):
         if f not in gedefinieerd:
             fouten.append(f"function {f} is not defined")
     for attr, code in p.handlers:
-        for naam in re.findall(r"\b([A-Za-z_$][\w$]*)\s*\(", code):
-            if naam not in gedefinieerd:
-                fouten.append(f"{attr}=\"{code}\" calls undefined {naam}")
+        fouten.append(f"inline handler {attr}=\"{code}\"; the script attaches handlers with addEventListener")
+    gekoppeld = set(re.findall(r"\$\('([^']+)'\)\.addEventListener\('click'", script))
+    for knop in p.knoppen:
+        if knop is None:
+            fouten.append("a <button> of the markup has no id, so the script cannot attach its handler")
+        elif knop not in gekoppeld:
+            fouten.append(f"button #{knop} has no click handler")
+    fouten += controleer_toetsenbord(p.rollen)
+    fouten += controleer_contrast(p.stijl)
 
     for sink in MARKUP_SINKS:
         if sink in script:
@@ -233,6 +276,49 @@ def controleer(pad):
 
     fouten += controleer_sbi(p.sbi)
     fouten += controleer_syntax(script)
+    return fouten
+
+
+def controleer_toetsenbord(rollen):
+    fouten = []
+    for id_, rol, tabindex in rollen:
+        if tabindex is None:
+            fouten.append(f"#{id_} (role {rol}) has no tabindex, so Tab never reaches it")
+    radios = [r for r in rollen if r[1] == "radio"]
+    if radios and sum(1 for r in radios if r[2] == "0") != 1:
+        fouten.append(f"the radio group needs exactly one tab stop (tabindex 0): {radios}")
+    return fouten
+
+
+def luminantie(kleur):
+    kanalen = [int(kleur[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+    lineair = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in kanalen]
+    return 0.2126 * lineair[0] + 0.7152 * lineair[1] + 0.0722 * lineair[2]
+
+
+def contrast(a, b):
+    licht, donker = sorted((luminantie(a), luminantie(b)), reverse=True)
+    return (licht + 0.05) / (donker + 0.05)
+
+
+def controleer_contrast(stijl):
+    kleuren = {naam: waarde.upper() for naam, waarde in
+               re.findall(r"(--[\w-]+)\s*:\s*(#[0-9A-Fa-f]{6})\s*;", stijl)}
+    placeholder = re.search(r"::placeholder\s*\{[^}]*?\bcolor\s*:\s*([^;}]+)", stijl)
+    if placeholder:
+        waarde = placeholder.group(1).strip()
+        verwijzing = re.fullmatch(r"var\((--[\w-]+)\)", waarde)
+        kleuren["::placeholder"] = kleuren.get(verwijzing.group(1)) if verwijzing else waarde.upper()
+    fouten = []
+    for wat, voor, achter in CONTRAST:
+        a, b = kleuren.get(voor), kleuren.get(achter)
+        if not (a and b and re.fullmatch(r"#[0-9A-F]{6}", a) and re.fullmatch(r"#[0-9A-F]{6}", b)):
+            fouten.append(f"{wat}: no #RRGGBB colour for {voor} or {achter} in the style sheet")
+            continue
+        verhouding = contrast(a, b)
+        if verhouding < MIN_CONTRAST:
+            fouten.append(f"{wat}: {a} on {b} has a contrast of {verhouding:.2f}:1, "
+                          f"below {MIN_CONTRAST}:1")
     return fouten
 
 

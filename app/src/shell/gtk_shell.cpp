@@ -273,6 +273,9 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     g_set_prgname(configuratie_.identificatie.c_str());
     g_set_application_name(configuratie_.product_naam.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize GTK: no display"));
+    // The page is dark. The list that WebKitGTK opens for a <select> is a GTK
+    // widget drawn with the GTK theme, so ask for the theme's dark variant.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
     const unsigned kernen = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
     runtime_ = std::make_unique<InProcesRuntime>(kernen, 4);

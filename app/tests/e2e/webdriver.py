@@ -217,6 +217,18 @@ class Sessie:
             "p.then(w => klaar({ok: true, waarde: w}), f => klaar({ok: false, waarde: f}));",
             commando, argumenten)
 
+    def toetsen(self, *toetsen):
+        """Presses the keys one after another ("Perform Actions"): each goes to
+        the element that has the focus, as from a keyboard. A key is a
+        character or a WebDriver key code; a tuple is a chord, e.g.
+        (SHIFT, TAB), its keys pressed in order and released in reverse."""
+        acties = []
+        for toets in toetsen:
+            akkoord = toets if isinstance(toets, tuple) else (toets,)
+            acties += [{"type": "keyDown", "value": t} for t in akkoord]
+            acties += [{"type": "keyUp", "value": t} for t in reversed(akkoord)]
+        self.verzoek("POST", "/actions", {"actions": [{"type": "key", "id": "toetsenbord", "actions": acties}]})
+
     def sluit_venster(self):
         try:
             self.verzoek("DELETE", "/window")

@@ -872,5 +872,355 @@ class ScanAfloop(Groep):
             self.assertTrue(os.path.isfile(pad))
 
 
+
+ENTER = "\ue007"
+SPATIE = "\ue00d"
+SHIFT = "\ue008"
+LINKS, OMHOOG, RECHTS, OMLAAG = "\ue012", "\ue013", "\ue014", "\ue015"
+
+
+class ToetsenPagina(Pagina):
+    """The page driven by the keyboard alone: every key goes to the element
+    that has the focus, and the focus moves only by Tab and Shift+Tab.
+    Scripts read back where the focus is and how it is drawn."""
+
+    def druk(self, *toetsen):
+        self.sessie.toetsen(*toetsen)
+
+    def toetsen_typ(self, tekst):
+        self.sessie.toetsen(*tekst)
+
+    def focus(self, css):
+        """(whether the focused element matches `css`, whether it shows a
+        focus ring, a short description of it)."""
+        return self.sessie.voer_uit(
+            "const a = document.activeElement, s = getComputedStyle(a);"
+            "const ring = a.matches(':focus-visible') && s.outlineStyle !== 'none'"
+            "  && parseFloat(s.outlineWidth) >= 1 && s.outlineColor !== 'rgba(0, 0, 0, 0)';"
+            "return [a.matches(arguments[0]), ring, a === document.body ? 'body' : a.outerHTML.slice(0, 90)];",
+            css)
+
+    def tab(self, css, terug=False):
+        """One Tab (Shift+Tab with `terug`): the focus lands on `css`, drawn with a ring."""
+        self.druk((SHIFT, TAB) if terug else TAB)
+        raak, ring, wat = self.focus(css)
+        if not raak:
+            raise AssertionError(f"na {'Shift+' if terug else ''}Tab staat de focus op {wat}, niet op {css}")
+        if not ring:
+            raise AssertionError(f"{css} heeft de focus zonder zichtbare focusring")
+
+    def tab_tot(self, css, hoogstens=60):
+        """Tab until `css` has the focus; every stop on the way shows a ring."""
+        langs = []
+        for _ in range(hoogstens):
+            self.druk(TAB)
+            raak, ring, wat = self.focus(css)
+            if not ring:
+                raise AssertionError(f"geen zichtbare focusring op {wat}")
+            if raak:
+                return
+            langs.append(wat)
+        raise AssertionError(f"{css} niet bereikt met {hoogstens} keer Tab; langs: {langs}")
+
+    def keuze(self):
+        return self.sessie.voer_uit("return scanModus;")
+
+    def verder_met_toetsen(self, scherm):
+        self.tab_tot("#knop_verder")
+        self.druk(ENTER)
+        self.wacht_op_scherm(scherm)
+
+
+class Toetsenbord(Groep):
+    """The wizard with the keyboard alone: no clicks, no values set by script."""
+
+    def pagina(self, programma=None):
+        p = super().pagina(programma)
+        return ToetsenPagina(p.sessie, p.groep)
+
+    def assertGekozen(self, p, modus):
+        self.assertEqual(p.keuze(), modus)
+        for kaart in ("triveld", "triveld_met_documentcontrole"):
+            css = f"#kaart_{kaart}"
+            self.assertEqual("geselecteerd" in p.klassen(css), kaart == modus, css)
+            self.assertEqual(p.sessie.voer_uit(
+                "return document.querySelector(arguments[0]).getAttribute('aria-checked');", css),
+                "true" if kaart == modus else "false", css)
+
+    def test_the_scan_type_cards_are_one_tab_stop_chosen_with_space_and_the_arrow_keys(self):
+        p = self.pagina()
+        p.tab("#kaart_triveld")
+        self.assertIsNone(p.keuze())
+        p.schermafdruk("stap1_focus")
+        for toets, modus in ((SPATIE, "triveld"), (RECHTS, "triveld_met_documentcontrole"),
+                             (RECHTS, "triveld"), (OMHOOG, "triveld_met_documentcontrole"),
+                             (OMLAAG, "triveld"), (LINKS, "triveld_met_documentcontrole")):
+            with self.subTest(toets=toets, modus=modus):
+                p.druk(toets)
+                self.assertTrue(p.focus(f"#kaart_{modus}")[0])
+                self.assertGekozen(p, modus)
+        # The group is one stop: Tab leaves it for "Verder" ("Terug" is
+        # disabled), Shift+Tab comes back to the chosen card.
+        p.tab("#knop_verder")
+        p.tab("#kaart_triveld_met_documentcontrole", terug=True)
+        p.schermafdruk("stap1_gekozen")
+
+    def test_the_whole_road_to_the_result_and_the_report_by_keyboard_only(self):
+        with tempfile.TemporaryDirectory() as map_:
+            p = self.pagina()
+            # Step 1: Enter chooses the focused card, an arrow the other one.
+            p.tab("#kaart_triveld")
+            p.druk(ENTER)
+            self.assertGekozen(p, "triveld")
+            p.druk(RECHTS)
+            self.assertGekozen(p, "triveld_met_documentcontrole")
+            p.tab("#knop_verder")
+            p.druk(ENTER)
+            p.wacht_op_scherm("scherm1")
+
+            # Step 2: the focus starts at the top of the new step.
+            p.tab("#organisatie_naam")
+            p.toetsen_typ("Bakkerij Korenaar B.V.")
+            p.tab("#kvk_nummer")
+            p.toetsen_typ("12345678")
+            p.tab("#sbi_code")
+            p.toetsen_typ("62")  # chooses by the start of the option text
+            p.tab("#aantal_medewerkers")
+            p.druk(OMLAAG, OMLAAG)
+            p.tab('.janee[data-veld="verwerkingen_buiten_eer"] [data-waarde="ja"]')
+            p.tab('.janee[data-veld="verwerkingen_buiten_eer"] [data-waarde="nee"]')
+            p.druk(SPATIE)
+            p.schermafdruk("stap2")
+            p.verder_met_toetsen("scherm2")
+
+            # Step 3: one storage box filled in, a second one added and removed.
+            box = "#dataopslag_0"
+            p.tab(f'{box} [data-veld="systeem_naam"]')
+            p.toetsen_typ("Kassasysteem")
+            p.tab(f'{box} [data-veld="locatie_land"]')
+            p.druk(OMLAAG)
+            p.tab(f'{box} [data-veld="opslagtype"]')
+            p.druk(OMLAAG, OMLAAG)  # eu_cloud: the box is drawn again with the provider
+            self.assertTrue(p.focus(f'{box} [data-veld="opslagtype"]')[0])
+            p.tab(f'{box} [data-veld="cloud_provider"]')
+            p.druk(OMLAAG)
+            p.tab(f'{box} [data-veld="verwerker_naam"]')
+            p.toetsen_typ("Kassa Leverancier")
+            p.tab(f'{box} .janee[data-veld="verwerkersovereenkomst_aanwezig"] [data-waarde="ja"]')
+            p.druk(SPATIE)
+            p.tab_tot(f'{box} [data-categorie="naam_adres_woonplaats"]')
+            p.druk(SPATIE)
+            p.tab_tot(f'{box} [data-categorie="bsn"]')
+            p.druk(ENTER)
+            p.tab_tot(f'{box} [data-veld="bewaartermijn"]')
+            p.druk(OMLAAG)
+            p.tab(f'{box} .janee[data-veld="encryptie_at_rest"] [data-waarde="ja"]')
+            p.druk(ENTER)
+            p.tab_tot(f'{box} .janee[data-veld="encryptie_in_transit"] [data-waarde="ja"]')
+            p.druk(SPATIE)
+            p.tab_tot(f'{box} [data-veld="verwerkingsgrondslag"]')
+            p.druk(OMLAAG)  # toestemming: its question appears
+            p.tab(f'{box} .janee[data-veld="toestemming_aantoonbaar"] [data-waarde="ja"]')
+            p.druk(ENTER)
+            # A new box takes the focus; after "Verwijderen" the add button has it.
+            p.tab_tot("#knop_systeem_toevoegen")
+            p.druk(ENTER)
+            self.assertTrue(p.focus('#dataopslag_1 [data-veld="systeem_naam"]')[0])
+            p.tab("#dataopslag_1 .knop-verwijder", terug=True)
+            p.druk(ENTER)
+            self.assertFalse(p.bestaat("#dataopslag_1"))
+            self.assertTrue(p.focus("#knop_systeem_toevoegen")[0])
+            self.assertEqual(p.tekst(f"{box} .item-kop h3"), "Systeem 1: Kassasysteem")
+            p.schermafdruk("stap3")
+            p.verder_met_toetsen("scherm3")
+
+            # Step 4
+            for veld, antwoord in (("rbac_geimplementeerd", "ja"), ("least_privilege_toegepast", "ja"),
+                                   ("mfa_verplicht", "nee"), ("toegangslog_aanwezig", "ja")):
+                p.tab_tot(f'.janee[data-veld="{veld}"] [data-waarde="{antwoord}"]')
+                p.druk(SPATIE)
+            p.tab_tot("#periodieke_toegangsreview")
+            p.druk(OMLAAG, OMLAAG)
+            p.verder_met_toetsen("scherm4")
+
+            # Step 5: an accordion folds and opens with Enter; answers that
+            # show a group make its questions reachable.
+            p.tab("#acc_beleid .acc-kop")
+            p.druk(ENTER)
+            self.assertIn("dicht", p.klassen("#acc_beleid"))
+            p.druk(SPATIE)
+            self.assertNotIn("dicht", p.klassen("#acc_beleid"))
+            p.tab('.janee[data-veld="dpo_aangesteld"] [data-waarde="ja"]')
+            p.druk(SPATIE)
+            p.tab_tot('.janee[data-veld="verwerkingsregister_aanwezig"] [data-waarde="ja"]')
+            p.druk(ENTER)
+            p.tab_tot("#verwerkingsregister_laatst_bijgewerkt")
+            p.toetsen_typ("2025-01-15")
+            p.tab_tot("#dpia_uitgevoerd_indien_nodig")
+            p.druk(OMLAAG)
+            p.tab_tot('.janee[data-veld="inzageprocedure_aanwezig"] [data-waarde="ja"]')
+            p.druk(SPATIE)
+            p.tab_tot('.janee[data-veld="inzageprocedure_gedocumenteerd"] [data-waarde="ja"]')
+            p.druk(SPATIE)
+            p.tab_tot('.janee[data-veld="kennisgevingsplicht_nagekomen"] [data-waarde="ja"]')
+            p.druk(ENTER)
+            p.tab_tot('.janee[data-veld="geautomatiseerde_besluitvorming_van_toepassing"] [data-waarde="nee"]')
+            p.druk(SPATIE)
+            p.schermafdruk("stap5")
+            p.verder_met_toetsen("scherm5")
+
+            # Step 6: a new document box takes the focus.
+            p.tab("#knop_document_toevoegen")
+            p.druk(ENTER)
+            self.assertTrue(p.focus('#document_0 [data-veld="document_type"]')[0])
+            p.druk(OMLAAG)
+            p.tab('#document_0 [data-veld="bestandsnaam"]')
+            p.toetsen_typ("register.xlsx")
+            p.tab('#document_0 [data-veld="bestandspad"]')
+            p.toetsen_typ("/srv/register.xlsx")
+            p.schermafdruk("stap6")
+            p.verder_met_toetsen("scherm6")
+
+            # Step 7: a "Wijzigen" link jumps to step 3; forward again to the overview.
+            p.tab_tot("#ov_data .wijzig")
+            p.druk(ENTER)
+            p.wacht_op_scherm("scherm2")
+            for scherm in ("scherm3", "scherm4", "scherm5", "scherm6"):
+                p.verder_met_toetsen(scherm)
+            p.tab_tot("#rapport_opslag_locatie")
+            p.toetsen_typ(map_)
+            p.tab("#knop_bladeren")
+            rapport_pad = p.tekst("#rapport_bestandsnaam")
+            self.assertRegex(rapport_pad, "^" + re.escape(map_) + r"/zyl_triveld_\d{8}_\d{6}\.pdf$")
+            p.schermafdruk("stap7")
+
+            c = p.contract()
+            self.assertEqual(c["scan_configuratie"]["scan_modus"], "triveld_met_documentcontrole")
+            self.assertEqual(c["scan_configuratie"]["deep_dive_documenten"], [
+                {"document_type": "verwerkingsregister", "bestandsnaam": "register.xlsx",
+                 "bestandspad": "/srv/register.xlsx"}])
+            self.assertEqual(list(c["organisatie"].items()), [
+                ("organisatie_naam", "Bakkerij Korenaar B.V."), ("kvk_nummer", "12345678"), ("sbi_code", "62"),
+                ("sbi_code_handmatig_omschrijving", None), ("aantal_medewerkers", "11_50"),
+                ("verwerkingen_buiten_eer", False)])
+            self.assertEqual(c["dataopslag"], [{
+                "systeem_naam": "Kassasysteem", "locatie_land": "nl", "opslagtype": "eu_cloud",
+                "cloud_provider": "aws", "verwerker_naam": "Kassa Leverancier",
+                "verwerkersovereenkomst_aanwezig": True, "categorie_gegevens": ["naam_adres_woonplaats", "bsn"],
+                "bewaartermijn": "1_jaar", "encryptie_at_rest": True, "encryptie_in_transit": True,
+                "verwerkingsgrondslag": "toestemming", "toestemming_aantoonbaar": True}])
+            self.assertEqual(c["toegangsrechten"], {
+                "rbac_geimplementeerd": True, "least_privilege_toegepast": True, "mfa_verplicht": False,
+                "toegangslog_aanwezig": True, "periodieke_toegangsreview": "kwartaal"})
+            org = c["organisatorisch"]
+            self.assertEqual({k: org[k] for k in (
+                "dpo_aangesteld", "verwerkingsregister_aanwezig", "verwerkingsregister_laatst_bijgewerkt",
+                "dpia_uitgevoerd_indien_nodig", "inzageprocedure_aanwezig", "inzageprocedure_gedocumenteerd",
+                "kennisgevingsplicht_nagekomen", "geautomatiseerde_besluitvorming_van_toepassing")}, {
+                "dpo_aangesteld": True, "verwerkingsregister_aanwezig": True,
+                "verwerkingsregister_laatst_bijgewerkt": "2025-01-15", "dpia_uitgevoerd_indien_nodig": "ja",
+                "inzageprocedure_aanwezig": True, "inzageprocedure_gedocumenteerd": True,
+                "kennisgevingsplicht_nagekomen": True, "geautomatiseerde_besluitvorming_van_toepassing": False})
+
+            # "Scan starten", then the report from the result screen.
+            p.tab_tot("#knop_verder")
+            self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
+            p.druk(ENTER)
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            p.tab("#knop_rapport")
+            p.druk(ENTER)
+            tekst, _ = p.wacht_op_melding("Rapport ")
+            self.assertEqual(tekst, "Rapport opgeslagen: " + rapport_pad)
+            self.assertTrue(os.path.isfile(rapport_pad))
+            p.schermafdruk("resultaat")
+
+
+def xwd_kleuren(scherm, venster):
+    """The pixels of a window as (r, g, b) tuples, read with xwd."""
+    data = subprocess.run(["xwd", "-silent", "-id", venster, "-display", scherm], capture_output=True,
+                          check=True, timeout=WACHT).stdout
+    kop = [int.from_bytes(data[i:i + 4], "big") for i in range(0, 100, 4)]
+    kopgrootte, breedte, hoogte, volgorde = kop[0], kop[4], kop[5], kop[7]
+    bits, per_regel, kleuren = kop[11], kop[12], kop[19]
+    if bits != 32:
+        raise AssertionError(f"xwd gaf {bits} bits per beeldpunt")
+    begin = kopgrootte + 12 * kleuren
+    orde = "big" if volgorde == 1 else "little"
+    punten = []
+    for y in range(hoogte):
+        regel = data[begin + y * per_regel:begin + y * per_regel + 4 * breedte]
+        for x in range(0, len(regel), 4):
+            w = int.from_bytes(regel[x:x + 4], orde)
+            punten.append(((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF))
+    return punten
+
+
+def luminantie(rgb):
+    lineair = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in (v / 255 for v in rgb)]
+    return 0.2126 * lineair[0] + 0.7152 * lineair[1] + 0.0722 * lineair[2]
+
+
+class Weergave(Groep):
+    LANG = "Centraal klantrelatiebeheersysteem voor alle vestigingen, webwinkels en servicepunten in de Benelux"
+
+    def test_overview_values_start_in_one_column_and_a_long_system_name_wraps_in_its_label(self):
+        p = self.pagina()
+        p.naar_stap7(map_=None)
+        p.klik("#ov_data a")
+        p.wacht_op_scherm("scherm2")
+        p.klik("#knop_systeem_toevoegen")
+        p.vul_systeem(1, self.LANG, land="de", opslagtype="saas")
+        p.schermafdruk("stap3_lange_naam")
+        for scherm in ("scherm3", "scherm4", "scherm6"):
+            p.verder()
+            p.wacht_op_scherm(scherm)
+        p.schermafdruk("stap7_lange_naam")
+        rijen = p.sessie.voer_uit(
+            "return Array.from(document.querySelectorAll('#overzicht_inhoud .ov-rij'), r => {"
+            "  const l = r.querySelector('.ov-label').getBoundingClientRect();"
+            "  const w = r.querySelector('.ov-waarde').getBoundingClientRect();"
+            "  return {label: r.querySelector('.ov-label').textContent, links: l.left, breed: l.width,"
+            "          hoog: l.height, waarde: w.left,"
+            "          regel: parseFloat(getComputedStyle(r.querySelector('.ov-label')).lineHeight)};"
+            "});")
+        self.assertEqual([r["label"] for r in rijen], ["Naam", "KvK-nummer", "Branche", "Aantal medewerkers",
+                                                       "Systeem 1: Kassasysteem", "Systeem 2: " + self.LANG])
+        eerste = rijen[0]
+        for r in rijen:
+            with self.subTest(label=r["label"]):
+                self.assertAlmostEqual(r["links"], eerste["links"], delta=0.5)
+                self.assertAlmostEqual(r["breed"], eerste["breed"], delta=0.5)
+                self.assertAlmostEqual(r["waarde"], eerste["waarde"], delta=0.5)
+                self.assertGreaterEqual(r["breed"], 200)
+        # The long name wraps within the label instead of widening it.
+        self.assertGreater(rijen[-1]["hoog"], 1.5 * rijen[-1]["regel"])
+        self.assertLess(rijen[-2]["hoog"], 1.5 * rijen[-2]["regel"])
+
+    def test_the_open_list_of_a_select_is_dark_like_the_page(self):
+        # The list is a GTK window of its own, opened by a key on the display.
+        p = self.pagina()
+        p = ToetsenPagina(p.sessie, p.groep)
+        p.tab("#kaart_triveld")
+        p.druk(SPATIE)
+        p.tab("#knop_verder")
+        p.druk(ENTER)
+        p.wacht_op_scherm("scherm1")
+        p.tab_tot("#aantal_medewerkers")
+        scherm = self.omgeving.scherm
+        hoofd = [v[0] for v in scherm.vensters()]
+        omgeving = dict(os.environ, DISPLAY=scherm.display)
+        subprocess.run(["xdotool", "windowfocus", "--sync", hoofd[0]], env=omgeving, check=True, timeout=WACHT)
+        subprocess.run(["xdotool", "key", "space"], env=omgeving, check=True, timeout=WACHT)
+        lijst = webdriver.wacht_tot(lambda: [v for v in scherm.vensters() if v[0] not in hoofd], WACHT,
+                                    "de keuzelijst is open")[0]
+        try:
+            punten = xwd_kleuren(scherm.display, lijst[0])
+            achtergrond = max(set(punten), key=punten.count)
+            self.assertLess(luminantie(achtergrond), 0.1, f"achtergrond van de lijst: {achtergrond}")
+        finally:
+            subprocess.run(["xdotool", "key", "Escape"], env=omgeving, check=True, timeout=WACHT)
+        webdriver.wacht_tot(lambda: [v[0] for v in scherm.vensters()] == hoofd, WACHT, "de keuzelijst is dicht")
+        self.assertEqual(p.eigenschap("#aantal_medewerkers", "value"), "")
+
 if __name__ == "__main__":
     unittest.main()
