@@ -14,10 +14,10 @@ namespace zyl::platform {
 
 class Draad {
 public:
-    // Starts `werk` on a new thread with a stack of `stapel` bytes, named
-    // `naam` where the system keeps thread names (the first 15 bytes).
-    // `werk` must not throw. The error is the system's, when the thread
-    // cannot be made.
+    // Starts `werk` on a new thread with a stack of `stapel` bytes. Where the
+    // system keeps thread names, the thread has the name `naam` (its first
+    // 15 bytes) before `werk` begins. `werk` must not throw. The error is the
+    // system's, when the thread cannot be made.
     static std::expected<Draad, OsFout> start(std::size_t stapel, std::string_view naam, std::function<void()> werk);
 
     // Waits until the thread has ended: false when it cannot be waited for

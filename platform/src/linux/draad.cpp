@@ -15,10 +15,18 @@ struct Draad::Gegevens {
 
 namespace {
 
+struct Taak {
+    std::string naam;
+    std::function<void()> werk;
+};
+
 void* draai(void* p) {
-    const std::unique_ptr<std::function<void()>> werk(static_cast<std::function<void()>*>(p));
+    const std::unique_ptr<Taak> taak(static_cast<Taak*>(p));
+    // Named by itself, so that the name is there before the work begins. A
+    // name that the system refuses leaves the thread unnamed.
+    ::pthread_setname_np(::pthread_self(), taak->naam.c_str());
     try {
-        (*werk)();
+        taak->werk();
     } catch (...) {
         std::terminate();  // as a std::thread whose function throws
     }
@@ -33,13 +41,11 @@ std::expected<Draad, OsFout> Draad::start(std::size_t stapel, std::string_view n
     if (fout != 0) return std::unexpected(OsFout::van(fout));
     fout = ::pthread_attr_setstacksize(&attributen, stapel);
     auto gegevens = std::make_unique<Gegevens>();
-    auto taak = std::make_unique<std::function<void()>>(std::move(werk));
+    std::unique_ptr<Taak> taak(new Taak{std::string(naam.substr(0, 15)), std::move(werk)});
     if (fout == 0) fout = ::pthread_create(&gegevens->draad, &attributen, draai, taak.get());
     ::pthread_attr_destroy(&attributen);
     if (fout != 0) return std::unexpected(OsFout::van(fout));
     taak.release();  // the thread's now
-    // A name that the system refuses (too long) leaves the thread unnamed.
-    ::pthread_setname_np(gegevens->draad, std::string(naam.substr(0, 15)).c_str());
     return Draad(std::move(gegevens));
 }
 
