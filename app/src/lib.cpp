@@ -137,7 +137,8 @@ shell::ShellConfiguratie bouw_configuratie_met_stapel(const IngebeddeInhoud& inh
         }
     });
     if (!draad) onherstelbaar(std::string(opstart_teksten::draad_mislukt) + ": " + draad.error().tekst);
-    if (!draad->wacht() || !uitkomst || !*uitkomst) stop_met_fout(std::string(opstart_teksten::configuratie_mislukt) + "\n");
+    if (!draad->wacht() || !uitkomst || !*uitkomst)
+        stop_met_fout(std::string(opstart_teksten::configuratie_mislukt) + "\n");
     return std::move(**uitkomst);
 }
 

@@ -33,7 +33,9 @@ ScanFout onbereikbaar(std::string_view pad, std::string_view tekst) {
     return ScanFout::pad_onbereikbaar(std::string(pad) + ": " + std::string(tekst));
 }
 
-ScanFout onbereikbaar(std::string_view pad, int os_fout) { return onbereikbaar(pad, zyl::platform::os_fout_tekst(os_fout)); }
+ScanFout onbereikbaar(std::string_view pad, int os_fout) {
+    return onbereikbaar(pad, zyl::platform::os_fout_tekst(os_fout));
+}
 
 // What a path names when it is no regular file (and no folder).
 std::string_view geen_gewoon_bestand(Bestandssoort soort) {
@@ -117,7 +119,8 @@ std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view 
         const auto n = bestand->lees(std::span(buffer.data(), blok));
         if (!n) return std::unexpected(onbereikbaar(bestandspad, n.error().tekst));
         if (*n == 0) break;
-        if (EVP_DigestUpdate(ctx.get(), buffer.data(), *n) != 1) return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
+        if (EVP_DigestUpdate(ctx.get(), buffer.data(), *n) != 1)
+            return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
         over -= *n;
     }
     unsigned char digest[EVP_MAX_MD_SIZE];

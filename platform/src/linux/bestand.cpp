@@ -212,7 +212,8 @@ std::expected<LeesBestand, BestandsFout> LeesBestand::open(const std::filesystem
     if (!S_ISREG(info.st_mode)) return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
     // The flag was for the open; the file itself is read as ever.
     const int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0) return std::unexpected(BestandsFout::van(errno));
+    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0)
+        return std::unexpected(BestandsFout::van(errno));
     bestand.feiten_ = feiten_uit(info);
     return bestand;
 }
