@@ -1,15 +1,14 @@
 #include "app/lib.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/commands/scan_command.hpp"
 #include "app/state.hpp"
 #include "app/versie.hpp"
+#include "platform/proces.hpp"
 
 namespace zyl::app {
 
@@ -116,49 +115,31 @@ namespace {
 // Start-up failures end the process at once: nothing of the system is
 // running yet, and nothing is saved at exit.
 [[noreturn]] void stop_met_fout(std::string_view regel) {
-    std::fwrite(regel.data(), 1, regel.size(), stderr);
-    std::fflush(stderr);
-    ::_exit(101);
+    platform::schrijf_standaardfout(regel);
+    std::_Exit(101);
 }
 
 [[noreturn]] void onherstelbaar(std::string_view bericht) {
     stop_met_fout(std::string(opstart_teksten::onherstelbaar) + std::string(bericht) + "\n");
 }
 
-struct ConfiguratieWerk {
-    const IngebeddeInhoud* inhoud;
-    std::optional<std::expected<shell::ShellConfiguratie, std::string>> uitkomst;
-};
-
-void* bouw_configuratie_op_draad(void* p) {
-    auto* werk = static_cast<ConfiguratieWerk*>(p);
-    try {
-        werk->uitkomst = bouw_configuratie(*werk->inhoud);
-    } catch (const std::exception& e) {
-        werk->uitkomst = std::unexpected(std::string(e.what()));
-    } catch (...) {
-        werk->uitkomst = std::unexpected(std::string("unknown exception"));
-    }
-    return nullptr;
-}
-
 // Builds the configuration on a new thread with an 8 MiB stack and waits for
 // it; the configuration comes back to the calling thread.
 shell::ShellConfiguratie bouw_configuratie_met_stapel(const IngebeddeInhoud& inhoud, const OpstartHaken& haken) {
-    pthread_attr_t attributen;
-    int fout = ::pthread_attr_init(&attributen);
-    if (fout == 0) fout = ::pthread_attr_setstacksize(&attributen, configuratie_stapel);
-    ConfiguratieWerk werk{&inhoud, std::nullopt};
-    pthread_t draad{};
-    if (fout == 0) fout = haken.maak_draad(&draad, &attributen, bouw_configuratie_op_draad, &werk);
-    ::pthread_attr_destroy(&attributen);
-    if (fout != 0)
-        onherstelbaar(std::string(opstart_teksten::draad_mislukt) + ": " + std::strerror(fout) + " (os error " +
-                      std::to_string(fout) + ")");
-    ::pthread_setname_np(draad, "zyl-config");
-    if (::pthread_join(draad, nullptr) != 0 || !werk.uitkomst || !*werk.uitkomst)
+    std::optional<std::expected<shell::ShellConfiguratie, std::string>> uitkomst;
+    auto draad = haken.maak_draad(configuratie_stapel, "zyl-config", [&inhoud, &uitkomst] {
+        try {
+            uitkomst = bouw_configuratie(inhoud);
+        } catch (const std::exception& e) {
+            uitkomst = std::unexpected(std::string(e.what()));
+        } catch (...) {
+            uitkomst = std::unexpected(std::string("unknown exception"));
+        }
+    });
+    if (!draad) onherstelbaar(std::string(opstart_teksten::draad_mislukt) + ": " + draad.error().tekst);
+    if (!draad->wacht() || !uitkomst || !*uitkomst)
         stop_met_fout(std::string(opstart_teksten::configuratie_mislukt) + "\n");
-    return std::move(**werk.uitkomst);
+    return std::move(**uitkomst);
 }
 
 }  // namespace
@@ -198,7 +179,7 @@ void start_applicatie(shell::AppBouwer& bouwer, const IngebeddeInhoud& inhoud, c
     auto gedraaid = bouwer.draai(std::move(configuratie));
     if (!gedraaid) onherstelbaar(std::string(opstart_teksten::draaien_mislukt) + ": " + gedraaid.error());
     std::fflush(stderr);
-    ::_exit(0);
+    std::_Exit(0);
 }
 
 }  // namespace zyl::app

@@ -5,9 +5,9 @@
 
 #include "app/versie.hpp"
 #include "json/tekst.hpp"
-#include "platform/ed25519.hpp"
-#include "platform/hex.hpp"
-#include "platform/https_client.hpp"
+#include "update/ed25519.hpp"
+#include "update/hex.hpp"
+#include "update/https_client.hpp"
 #include "update_instellingen.hpp"
 
 namespace zyl::app {
@@ -62,7 +62,7 @@ std::expected<UpdateStatus, std::string> controleer_update() { return controleer
 std::expected<UpdateStatus, std::string> controleer_update(const UpdateBron& bron) {
     // The manifest first: a faulty key setting shows only once a well-formed
     // manifest has arrived.
-    auto body = platform::https_get({
+    auto body = update::https_get({
         .url = bron.manifest_url,
         .ca_bestand = bron.ca_bestand,
         .antwoord_limiet = bron.antwoord_limiet,
@@ -71,7 +71,7 @@ std::expected<UpdateStatus, std::string> controleer_update(const UpdateBron& bro
     });
     if (!body) {
         const auto& f = body.error();
-        return fout(f.fase == platform::HttpsFase::Antwoord ? tekst::ophalen_mislukt : tekst::parseren_mislukt,
+        return fout(f.fase == update::HttpsFase::Antwoord ? tekst::ophalen_mislukt : tekst::parseren_mislukt,
                     f.beschrijving);
     }
     if (!zyl::json::is_geldige_utf8(*body))
@@ -79,21 +79,21 @@ std::expected<UpdateStatus, std::string> controleer_update(const UpdateBron& bro
     auto manifest = lees_update_manifest(*body);
     if (!manifest) return fout(tekst::parseren_mislukt, std::string(tekst::body_decoderen) + manifest.error().tekst());
 
-    const auto sleutel_bytes = platform::decodeer_hex(bron.publieke_sleutel_hex);
+    const auto sleutel_bytes = update::decodeer_hex(bron.publieke_sleutel_hex);
     if (!sleutel_bytes) return fout(tekst::sleutel_configuratie);
-    if (sleutel_bytes->size() != platform::ed25519_sleutel_lengte) return fout(tekst::sleutel_lengte);
-    const auto sleutel = platform::Ed25519Sleutel::decodeer(
-        std::span<const unsigned char, platform::ed25519_sleutel_lengte>(sleutel_bytes->data(),
-                                                                        platform::ed25519_sleutel_lengte));
+    if (sleutel_bytes->size() != update::ed25519_sleutel_lengte) return fout(tekst::sleutel_lengte);
+    const auto sleutel = update::Ed25519Sleutel::decodeer(
+        std::span<const unsigned char, update::ed25519_sleutel_lengte>(sleutel_bytes->data(),
+                                                                        update::ed25519_sleutel_lengte));
     if (!sleutel) return fout(tekst::sleutel_ongeldig);
 
     const std::string bericht = ondertekend_bericht(*manifest);
 
-    const auto handtekening = platform::decodeer_hex(manifest->handtekening);
+    const auto handtekening = update::decodeer_hex(manifest->handtekening);
     if (!handtekening) return fout(tekst::handtekening_hex);
-    if (handtekening->size() != platform::ed25519_handtekening_lengte) return fout(tekst::handtekening_lengte);
-    if (!sleutel->verifieer(bericht, std::span<const unsigned char, platform::ed25519_handtekening_lengte>(
-                                         handtekening->data(), platform::ed25519_handtekening_lengte)))
+    if (handtekening->size() != update::ed25519_handtekening_lengte) return fout(tekst::handtekening_lengte);
+    if (!sleutel->verifieer(bericht, std::span<const unsigned char, update::ed25519_handtekening_lengte>(
+                                         handtekening->data(), update::ed25519_handtekening_lengte)))
         return fout(tekst::verificatie_mislukt);
 
     return UpdateStatus{

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "app/lib.hpp"
 #include "app/shell/in_proces.hpp"
@@ -46,19 +47,24 @@ public:
 
 [[noreturn]] void start_RegistersTheSessionTheDialogTheDispatcherAndTheSetupStepThenRuns() {
     ProefBouwer bouwer;
-    const pthread_t hoofd = ::pthread_self();
+    const std::thread::id hoofd = std::this_thread::get_id();
     static std::size_t stapel = 0;
     static bool eigen_draad = false;
+    static bool elders_gebouwd = false;
     OpstartHaken haken;
-    haken.maak_draad = [hoofd](pthread_t* d, const pthread_attr_t* a, void* (*f)(void*), void* arg) {
-        ::pthread_attr_getstacksize(a, &stapel);
-        eigen_draad = !::pthread_equal(hoofd, ::pthread_self());  // still the main thread here
-        return ::pthread_create(d, a, f, arg);
+    haken.maak_draad = [hoofd](std::size_t s, std::string_view naam, std::function<void()> werk) {
+        stapel = s;
+        eigen_draad = hoofd != std::this_thread::get_id();  // still the main thread here
+        return zyl::platform::Draad::start(s, naam, [hoofd, werk = std::move(werk)] {
+            elders_gebouwd = hoofd != std::this_thread::get_id();
+            werk();
+        });
     };
     static shell::InProcesApp app(std::nullopt, nullptr);
     bouwer.bij_draaien = [&](ProefBouwer& b, shell::ShellConfiguratie c) -> std::expected<void, std::string> {
         eis(stapel == 8u * 1024 * 1024, "a configuration thread with an 8 MiB stack");
         eis(!eigen_draad, "the thread is created from the main thread");
+        eis(elders_gebouwd, "the configuration is built on that thread");
         eis(c.vensters.size() == 1 && c.vensters[0].label == "main", "the window main");
         auto sessie = b.register_.zoek<ScanSessie>();
         eis(sessie != nullptr, "a registered session");
@@ -89,7 +95,10 @@ public:
         return {};
     };
     OpstartHaken haken;
-    haken.maak_draad = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; };
+    haken.maak_draad = [](std::size_t, std::string_view, std::function<void()>) {
+        return std::expected<zyl::platform::Draad, zyl::platform::OsFout>(
+            std::unexpect, zyl::platform::OsFout::van(EAGAIN));
+    };
     start_applicatie(bouwer, inhoud, haken);
 }
 

@@ -8,8 +8,8 @@
 
 #include "app/update.hpp"
 #include "app/versie.hpp"
-#include "platform/ed25519.hpp"
-#include "platform/hex.hpp"
+#include "update/ed25519.hpp"
+#include "update/hex.hpp"
 #include "test_https_server.hpp"
 
 namespace zyl::app {
@@ -76,18 +76,18 @@ TEST(SchrijfUpdateStatus, CompactInDeclaredOrder) {
 
 TEST(DecodeerHex, EitherCaseTwoDigitsPerByte) {
     using Bytes = std::vector<unsigned char>;
-    EXPECT_EQ(platform::decodeer_hex(""), Bytes{});
-    EXPECT_EQ(platform::decodeer_hex("00ff7F0a"), (Bytes{0x00, 0xff, 0x7f, 0x0a}));
-    EXPECT_EQ(platform::decodeer_hex("ABCDEF"), (Bytes{0xab, 0xcd, 0xef}));
+    EXPECT_EQ(update::decodeer_hex(""), Bytes{});
+    EXPECT_EQ(update::decodeer_hex("00ff7F0a"), (Bytes{0x00, 0xff, 0x7f, 0x0a}));
+    EXPECT_EQ(update::decodeer_hex("ABCDEF"), (Bytes{0xab, 0xcd, 0xef}));
     for (std::string_view fout : {"0", "abc", "0g", "g0", " 00", "0x00", "+1", "\xc3\xa9"})
-        EXPECT_FALSE(platform::decodeer_hex(fout)) << fout;
+        EXPECT_FALSE(update::decodeer_hex(fout)) << fout;
 }
 
-std::vector<unsigned char> bytes_van(std::string_view hex) { return platform::decodeer_hex(hex).value(); }
+std::vector<unsigned char> bytes_van(std::string_view hex) { return update::decodeer_hex(hex).value(); }
 
 bool is_punt(std::string_view hex) {
     const auto b = bytes_van(hex);
-    return platform::is_ed25519_punt(std::span<const unsigned char, 32>(b.data(), 32));
+    return update::is_ed25519_punt(std::span<const unsigned char, 32>(b.data(), 32));
 }
 
 TEST(Ed25519Sleutel, OnlyEncodedCurvePointsAreKeys) {
@@ -116,7 +116,7 @@ TEST(Ed25519Sleutel, OnlyEncodedCurvePointsAreKeys) {
 TEST(Ed25519Sleutel, VerifiesExactlyTheSignedMessage) {
     test::TestSleutel sleutel;
     const auto publiek = bytes_van(sleutel.publiek_hex());
-    const auto k = platform::Ed25519Sleutel::decodeer(std::span<const unsigned char, 32>(publiek.data(), 32));
+    const auto k = update::Ed25519Sleutel::decodeer(std::span<const unsigned char, 32>(publiek.data(), 32));
     ASSERT_TRUE(k);
     auto handtekening = bytes_van(sleutel.onderteken_hex("1.2.0|true"));
     std::span<const unsigned char, 64> h(handtekening.data(), 64);

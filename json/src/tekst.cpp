@@ -2,20 +2,12 @@
 
 #include <unicode/uchar.h>
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include <fmt/format.h>
+
+#include "platform/bestand.hpp"
 
 namespace zyl::json {
 
@@ -78,144 +70,11 @@ bool is_geldige_utf8(std::string_view s) {
     return true;
 }
 
-std::string os_fout_tekst(int fout_nummer) {
-    char buf[256];
-    const char* beschrijving = strerror_r(fout_nummer, buf, sizeof buf);
-    return fmt::format("{} (os error {})", beschrijving, fout_nummer);
-}
-
 std::expected<std::string, std::string> lees_utf8_bestand(const std::filesystem::path& pad) {
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(os_fout_tekst(errno));
-    std::string inhoud;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return std::unexpected(os_fout_tekst(e));
-        }
-        if (n == 0) break;
-        inhoud.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!is_geldige_utf8(inhoud)) return std::unexpected(std::string(geen_utf8_tekst));
-    return inhoud;
-}
-
-std::expected<void, std::string> schrijf_bestand(const std::filesystem::path& pad, std::string_view bytes,
-                                                 Schrijfwijze wijze) {
-    const int vlaggen = O_WRONLY | O_CREAT | O_CLOEXEC | (wijze == Schrijfwijze::Toevoegen ? O_APPEND : O_TRUNC);
-    const int fd = ::open(pad.c_str(), vlaggen, 0666);
-    if (fd < 0) return std::unexpected(os_fout_tekst(errno));
-    std::size_t geschreven = 0;
-    while (geschreven < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return std::unexpected(os_fout_tekst(e));
-        }
-        geschreven += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return std::unexpected(os_fout_tekst(errno));
-    return {};
-}
-
-std::expected<void, std::string> vervang_bestand(const std::filesystem::path& pad, std::string_view bytes) {
-    using std::unexpected;
-    // The folder part (up to and including the last "/") and the last component.
-    const auto map_van = [](std::string_view p) {
-        const auto i = p.rfind('/');
-        return i == std::string_view::npos ? std::string_view{} : p.substr(0, i + 1);
-    };
-    const auto naam_van = [](std::string_view p) {
-        const auto i = p.rfind('/');
-        return i == std::string_view::npos ? p : p.substr(i + 1);
-    };
-
-    // The system calls would read the path only up to the NUL.
-    if (pad.native().find('\0') != std::string::npos) return unexpected(std::string(nul_in_pad_tekst));
-
-    // Follow the links of the last component to the file they name.
-    std::string doel = pad.native();
-    struct stat oud {};
-    bool bestaat = false;
-    for (int links = 0;; ++links) {
-        const std::string_view naam = naam_van(doel);
-        if (naam.empty() || naam == "." || naam == "..") return unexpected(os_fout_tekst(EISDIR));
-        if (::lstat(doel.c_str(), &oud) != 0) {
-            if (errno == ENOENT) break;  // a new file; a missing folder shows when the file is made
-            return unexpected(os_fout_tekst(errno));
-        }
-        if (!S_ISLNK(oud.st_mode)) {
-            bestaat = true;
-            break;
-        }
-        if (links == 40) return unexpected(os_fout_tekst(ELOOP));
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(doel.c_str(), link.data(), link.size());
-        if (n < 0) return unexpected(os_fout_tekst(errno));
-        if (static_cast<std::size_t>(n) >= link.size()) return unexpected(os_fout_tekst(ENAMETOOLONG));
-        link.resize(static_cast<std::size_t>(n));
-        doel = link.starts_with('/') ? link : std::string(map_van(doel)) + link;
-    }
-    if (bestaat) {
-        // Only a regular file is replaced; opening anything else could block
-        // (a FIFO without a reader) or write to a device.
-        if (S_ISDIR(oud.st_mode)) return unexpected(os_fout_tekst(EISDIR));
-        if (!S_ISREG(oud.st_mode)) {
-            const char* soort = S_ISFIFO(oud.st_mode)   ? "a FIFO"
-                                : S_ISCHR(oud.st_mode)  ? "a character device"
-                                : S_ISBLK(oud.st_mode)  ? "a block device"
-                                : S_ISSOCK(oud.st_mode) ? "a socket"
-                                                        : "an unknown kind of file";
-            return unexpected(fmt::format("path names {}, not a regular file", soort));
-        }
-        // A file that could not be written in place is not replaced either.
-        if (::faccessat(AT_FDCWD, doel.c_str(), W_OK, AT_EACCESS) != 0) return unexpected(os_fout_tekst(errno));
-    }
-
-    // The new file, beside the old one so that the rename stays within one
-    // file system. O_EXCL never opens what is already there, a link included.
-    static std::atomic<unsigned> teller{0};
-    const std::string map(map_van(doel));
-    const std::string naam(naam_van(doel).substr(0, 200));
-    std::string tijdelijk;
-    int fd = -1;
-    for (int poging = 0; fd < 0; ++poging) {
-        const auto tik = std::chrono::steady_clock::now().time_since_epoch().count();
-        tijdelijk = fmt::format("{}.{}.{}-{}-{:x}.tmp", map, naam, ::getpid(), teller.fetch_add(1), tik & 0xffffff);
-        fd = ::open(tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || poging == 100)) return unexpected(os_fout_tekst(errno));
-    }
-    const auto mislukt = [&](int fout) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tijdelijk.c_str());
-        return unexpected(os_fout_tekst(fout));
-    };
-
-    if (bestaat && ::fchmod(fd, oud.st_mode & 0777) != 0) return mislukt(errno);
-    std::size_t geschreven = 0;
-    while (geschreven < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return mislukt(errno);
-        }
-        geschreven += static_cast<std::size_t>(n);
-    }
-    // On disk before the rename, so that no crash can leave an empty file in
-    // the old one's place.
-    if (::fsync(fd) != 0) return mislukt(errno);
-    const int gesloten = ::close(fd);
-    fd = -1;
-    if (gesloten != 0) return mislukt(errno);
-    if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) return mislukt(errno);
-    return {};
+    auto inhoud = zyl::platform::lees_hele_bestand(pad);
+    if (!inhoud) return std::unexpected(std::move(inhoud.error().tekst));
+    if (!is_geldige_utf8(*inhoud)) return std::unexpected(std::string(geen_utf8_tekst));
+    return std::move(*inhoud);
 }
 
 std::string debug_tekst(std::string_view tekst) {

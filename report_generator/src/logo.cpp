@@ -1,14 +1,12 @@
 // The cover logo: looked up in fixed places, decoded and checked with libpng
 // before anything of it reaches the PDF writer.
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "platform/bestand.hpp"
+#include "platform/proces.hpp"
 #include "report_generator/secties.hpp"
 #include "teksten.hpp"
 
@@ -27,10 +25,9 @@ namespace {
 constexpr std::uint64_t max_pixels = 64ull * 1024 * 1024;
 
 std::optional<std::filesystem::path> programmamap() {
-    std::error_code fout;
-    const auto programma = std::filesystem::read_symlink("/proc/self/exe", fout);
-    if (fout || !programma.has_parent_path()) return std::nullopt;
-    return programma.parent_path();
+    auto map = zyl::platform::programmamap();
+    if (!map || map->empty()) return std::nullopt;
+    return std::move(*map);
 }
 
 std::optional<std::filesystem::path> werkmap() {
@@ -41,16 +38,8 @@ std::optional<std::filesystem::path> werkmap() {
 }
 
 bool is_bestand(const std::filesystem::path& pad) {
-    std::error_code fout;
-    return std::filesystem::is_regular_file(pad, fout);
-}
-
-std::optional<std::vector<std::uint8_t>> lees_bestand(const std::filesystem::path& pad) {
-    std::ifstream in(pad, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    const auto feiten = zyl::platform::feiten_van(pad);
+    return feiten && feiten->soort == zyl::platform::Bestandssoort::GewoonBestand;
 }
 
 }  // namespace
@@ -97,7 +86,8 @@ void plaats_logo(PdfDocument& document, Laag laag, const LogoKandidaten& kandida
     std::optional<RgbaAfbeelding> logo;
     for (const auto& kandidaat : kandidaten) {
         if (!kandidaat || !is_bestand(*kandidaat)) continue;
-        if (auto bytes = lees_bestand(*kandidaat)) logo = decodeer_png(*bytes);
+        if (const auto bytes = zyl::platform::lees_hele_bestand(*kandidaat))
+            logo = decodeer_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
         break;
     }
     if (logo) {
@@ -107,8 +97,7 @@ void plaats_logo(PdfDocument& document, Laag laag, const LogoKandidaten& kandida
     }
     const std::string regel =
         fmt::format(teksten::logo_regel, logo ? teksten::logo_geladen : teksten::logo_niet_gevonden);
-    std::fwrite(regel.data(), 1, regel.size(), stderr);
-    std::fflush(stderr);
+    zyl::platform::schrijf_standaardfout(regel);
 }
 
 void plaats_logo(PdfDocument& document, Laag laag) { plaats_logo(document, laag, standaard_logo_kandidaten()); }

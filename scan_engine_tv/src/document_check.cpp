@@ -6,13 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/evp.h>
 
-#include "json/tekst.hpp"
+#include "platform/bestand.hpp"
 #include "scan_engine_tv/tijd.hpp"
 #include "teksten.hpp"
 
@@ -30,23 +26,27 @@ std::string tekst_van_lid(const json& element, std::string_view sleutel) {
     return lid->second.get<std::string>();
 }
 
-ScanFout onbereikbaar(std::string_view pad, int fout_nummer) {
-    return ScanFout::pad_onbereikbaar(std::string(pad) + ": " + zyl::json::os_fout_tekst(fout_nummer));
+using zyl::platform::Bestandssoort;
+using zyl::platform::BestandsFout;
+
+ScanFout onbereikbaar(std::string_view pad, std::string_view tekst) {
+    return ScanFout::pad_onbereikbaar(std::string(pad) + ": " + std::string(tekst));
+}
+
+ScanFout onbereikbaar(std::string_view pad, int os_fout) {
+    return onbereikbaar(pad, zyl::platform::os_fout_tekst(os_fout));
 }
 
 // What a path names when it is no regular file (and no folder).
-std::string_view geen_gewoon_bestand(mode_t soort) {
-    if (S_ISFIFO(soort)) return teksten::geen_bestand_maar_fifo;
-    if (S_ISCHR(soort)) return teksten::geen_bestand_maar_tekenapparaat;
-    if (S_ISBLK(soort)) return teksten::geen_bestand_maar_blokapparaat;
-    if (S_ISSOCK(soort)) return teksten::geen_bestand_maar_socket;
-    return teksten::geen_gewoon_bestand;
+std::string_view geen_gewoon_bestand(Bestandssoort soort) {
+    switch (soort) {
+        case Bestandssoort::Fifo: return teksten::geen_bestand_maar_fifo;
+        case Bestandssoort::Tekenapparaat: return teksten::geen_bestand_maar_tekenapparaat;
+        case Bestandssoort::Blokapparaat: return teksten::geen_bestand_maar_blokapparaat;
+        case Bestandssoort::Socket: return teksten::geen_bestand_maar_socket;
+        default: return teksten::geen_gewoon_bestand;
+    }
 }
-
-struct SluitBestand {
-    int fd;
-    ~SluitBestand() { ::close(fd); }
-};
 
 struct EvpContextVrijgeven {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
@@ -89,51 +89,39 @@ std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view 
     // A path with a NUL byte cannot name a file; passing it on would cut it
     // short and test another file.
     if (bestandspad.find('\0') != std::string_view::npos) return std::unexpected(onbereikbaar(bestandspad, EINVAL));
-    const std::string pad(bestandspad);
 
     // One open that cannot wait (a named pipe without a writer would block
-    // it), and the file's facts from that same descriptor, so that what is
+    // it), and the file's facts from that same open file, so that what is
     // tested, timed and hashed is one and the same file.
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return resultaat;  // only "not found" means missing
-        return std::unexpected(onbereikbaar(bestandspad, errno));
+    auto bestand = zyl::platform::LeesBestand::open(std::string(bestandspad));
+    if (!bestand) {
+        const BestandsFout& fout = bestand.error();
+        if (fout.soort == BestandsFout::Soort::NietGevonden) return resultaat;  // only "not found" means missing
+        if (fout.soort == BestandsFout::Soort::GeenGewoonBestand)
+            return std::unexpected(onbereikbaar(bestandspad, geen_gewoon_bestand(fout.bestandssoort)));
+        return std::unexpected(onbereikbaar(bestandspad, fout.tekst));
     }
-    const SluitBestand sluit{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return std::unexpected(onbereikbaar(bestandspad, errno));
-    if (S_ISDIR(info.st_mode)) return std::unexpected(onbereikbaar(bestandspad, EISDIR));  // as reading it says
-    if (!S_ISREG(info.st_mode))
-        return std::unexpected(ScanFout::pad_onbereikbaar(std::string(bestandspad) + ": " +
-                                                          std::string(geen_gewoon_bestand(info.st_mode))));
-    // The flag was for the open; the file itself is read as ever.
-    const int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0)
-        return std::unexpected(onbereikbaar(bestandspad, errno));
-    resultaat.laatst_gewijzigd = utc_tekst(Tijdstip{static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                                                    static_cast<std::uint32_t>(info.st_mtim.tv_nsec)});
+    const zyl::platform::Bestandsfeiten& feiten = bestand->feiten();
+    resultaat.laatst_gewijzigd = utc_tekst(Tijdstip{feiten.gewijzigd_seconden, feiten.gewijzigd_nanoseconden});
 
     const std::unique_ptr<EVP_MD_CTX, EvpContextVrijgeven> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
-    std::vector<unsigned char> buffer(document_blokgrootte);
+    std::vector<std::byte> buffer(document_blokgrootte);
     // No more than the size it had when opened: a file that grows meanwhile
     // cannot keep the check going, and one that shrinks gives the digest of
     // what was read.
-    auto over = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t over = feiten.grootte;
     while (over > 0) {
         if (annuleer_vlag && annuleer_vlag->load(std::memory_order_acquire))
             return std::unexpected(ScanFout::geannuleerd());
         const auto blok = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), over));
-        const ssize_t n = ::read(fd, buffer.data(), blok);
-        if (n < 0) {
-            if (errno == EINTR) continue;  // interrupted before anything was read: not a failure
-            return std::unexpected(onbereikbaar(bestandspad, errno));
-        }
-        if (n == 0) break;
-        if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n)) != 1)
+        const auto n = bestand->lees(std::span(buffer.data(), blok));
+        if (!n) return std::unexpected(onbereikbaar(bestandspad, n.error().tekst));
+        if (*n == 0) break;
+        if (EVP_DigestUpdate(ctx.get(), buffer.data(), *n) != 1)
             return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
-        over -= static_cast<std::uint64_t>(n);
+        over -= *n;
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int lengte = 0;

@@ -1,15 +1,10 @@
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "platform/proces.hpp"
 #include "scan_engine_tv/check.hpp"
 #include "scan_engine_tv/document_check.hpp"
 #include "scan_engine_tv/engine.hpp"
@@ -34,22 +29,7 @@ void schrijf_metrics(double seconden, std::size_t totaal, std::uint64_t veldrege
     beschrijf_scanmodus(modus, modus_tekst);
     const std::string regel =
         fmt::format(fmt::runtime(teksten::metrics_regel), seconden, totaal, veldregels, documentregels, modus_tekst);
-    // Standard error may be a pipe nobody reads; the write must then fail
-    // with EPIPE instead of ending the process with SIGPIPE.
-    sigset_t pijp;
-    sigset_t oud;
-    sigset_t al_wachtend;
-    sigemptyset(&pijp);
-    sigaddset(&pijp, SIGPIPE);
-    sigpending(&al_wachtend);
-    const bool was_wachtend = sigismember(&al_wachtend, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pijp, &oud);
-    const ssize_t geschreven = ::write(STDERR_FILENO, regel.data(), regel.size());
-    if (geschreven < 0 && errno == EPIPE && !was_wachtend) {
-        const timespec niet_wachten{0, 0};
-        sigtimedwait(&pijp, nullptr, &niet_wachten);  // drop the SIGPIPE this write raised
-    }
-    pthread_sigmask(SIG_SETMASK, &oud, nullptr);
+    zyl::platform::schrijf_standaardfout(regel);
 }
 
 std::expected<ScanResultaat, ScanFout> voer_uit(ScanOpdracht& opdracht, const Klok& klok) {

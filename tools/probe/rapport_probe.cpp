@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json/tekst.hpp"
+#include "platform/fout.hpp"
 #include "rapport_record.hpp"
 #include "report_generator/rapport.hpp"
 
@@ -44,7 +45,7 @@ int rapport(const char* invoer_pad, const char* pdf_pad) {
     std::ofstream uit(pdf_pad, std::ios::binary | std::ios::trunc);
     if (uit) uit.write(reinterpret_cast<const char*>(pdf->data()), static_cast<std::streamsize>(pdf->size()));
     if (uit) uit.close();
-    if (!uit) return err(zyl::json::os_fout_tekst(errno));
+    if (!uit) return err(zyl::platform::os_fout_tekst(errno));
     return ok(std::to_string(tel_paginas(*pdf)));
 }
 

@@ -2,8 +2,6 @@
 // handler of the page's calls.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "app/shell/desktop.hpp"
 #include "app/shell/shell.hpp"
 #include "app/update.hpp"
+#include "platform/draad.hpp"
 
 namespace zyl::app {
 
@@ -64,9 +63,12 @@ std::expected<shell::ShellConfiguratie, std::string> bouw_configuratie(const Ing
 // The setup step: does nothing and succeeds.
 std::expected<void, std::string> lege_opstartstap(shell::AppHandle& app);
 
-// How the configuration thread is created (tests make it fail).
+// How the configuration thread is started: with a stack of `stapel` bytes
+// and the name `naam`, running `werk` (tests look at it, or make it fail).
 struct OpstartHaken {
-    std::function<int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> maak_draad = ::pthread_create;
+    std::function<std::expected<platform::Draad, platform::OsFout>(std::size_t stapel, std::string_view naam,
+                                                                   std::function<void()> werk)>
+        maak_draad = platform::Draad::start;
 };
 
 // Registers the session, the dialog facility, the dispatcher and the setup

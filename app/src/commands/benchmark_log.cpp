@@ -1,11 +1,10 @@
 #include "app/commands/benchmark_log.hpp"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
 #include "json/schrijver.hpp"
-#include "json/tekst.hpp"
+#include "platform/bestand.hpp"
+#include "platform/proces.hpp"
 
 namespace zyl::app {
 
@@ -37,14 +36,12 @@ std::filesystem::path benchmark_log_pad() { return ZYL_BENCHMARK_LOG_PAD; }
 std::string lokale_tijd_rfc3339(std::chrono::system_clock::time_point moment) {
     const auto seconden = std::chrono::floor<std::chrono::seconds>(moment);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - seconden).count();
-    const std::time_t t = std::chrono::system_clock::to_time_t(seconden);
-    std::tm lokaal{};
-    localtime_r(&t, &lokaal);
-    const long offset = lokaal.tm_gmtoff;
+    const platform::LokaleTijd lokaal = platform::lokale_tijd(seconden);
+    const long offset = lokaal.utc_offset_seconden;
     const long minuten = (offset < 0 ? -offset : offset) / 60;
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}{:02}:{:02}", lokaal.tm_year + 1900, lokaal.tm_mon + 1,
-                       lokaal.tm_mday, lokaal.tm_hour, lokaal.tm_min, lokaal.tm_sec, breuk(nanos),
-                       offset < 0 ? '-' : '+', minuten / 60, minuten % 60);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}{:02}:{:02}", lokaal.jaar, lokaal.maand, lokaal.dag,
+                       lokaal.uur, lokaal.minuut, lokaal.seconde, breuk(nanos), offset < 0 ? '-' : '+', minuten / 60,
+                       minuten % 60);
 }
 
 std::string bouw_benchmarkregel(Moment scan_start, Moment ruleset_geladen, Moment regels_geevalueerd,
@@ -91,7 +88,9 @@ std::expected<void, std::string> schrijf_benchmarkregel(ScanSessie& sessie, Mome
     std::error_code genegeerd;
     std::filesystem::create_directories(log_pad.parent_path(), genegeerd);
 
-    return json::schrijf_bestand(log_pad, regel, json::Schrijfwijze::Toevoegen);
+    if (auto geschreven = platform::voeg_toe_aan_bestand(log_pad, regel); !geschreven)
+        return std::unexpected(std::move(geschreven.error().tekst));
+    return {};
 }
 
 }  // namespace zyl::app

@@ -1,6 +1,5 @@
 #include "app/commands/rapport_command.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -9,6 +8,8 @@
 #include "app/commands/scan_command.hpp"
 #include "json/lezer.hpp"
 #include "json/tekst.hpp"
+#include "platform/bestand.hpp"
+#include "platform/proces.hpp"
 #include "report_generator/rapport.hpp"
 
 namespace zyl::app {
@@ -37,10 +38,10 @@ std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
     const std::filesystem::path ouder = std::filesystem::path(pad).parent_path();
     if (ouder.empty()) return {};
     // The system calls would read the folder's name only up to the NUL.
-    if (ouder.native().find('\0') != std::string::npos) return std::unexpected(std::string(json::nul_in_pad_tekst));
+    if (ouder.native().find('\0') != std::string::npos) return std::unexpected(std::string(platform::nul_in_pad_tekst));
     std::error_code ec;
     std::filesystem::create_directories(ouder, ec);
-    if (ec) return std::unexpected(json::os_fout_tekst(ec.value()));
+    if (ec) return std::unexpected(platform::os_fout_tekst(ec.value()));
     return {};
 }
 
@@ -162,12 +163,11 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
         return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
-    if (auto w = json::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(std::string(rapport_teksten::schrijven) + w.error());
+    if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
+        return unexpected(std::string(rapport_teksten::schrijven) + w.error().tekst);
 
     if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
-        const std::string regel = std::string(rapport_teksten::benchmark) + b.error() + "\n";
-        std::fwrite(regel.data(), 1, regel.size(), stderr);
+        platform::schrijf_standaardfout(std::string(rapport_teksten::benchmark) + b.error() + "\n");
     }
     return std::move(invoer.rapport_pad);
 }

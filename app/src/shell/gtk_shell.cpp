@@ -4,8 +4,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "pagina_interface.hpp"
+#include "platform/proces.hpp"
 #include "shell/pagina_bericht.hpp"
 
 namespace zyl::shell {
@@ -196,10 +195,11 @@ bool optie(const nlohmann::json& opties, const char* naam) {
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> resource_map_naast_programma(const std::filesystem::path& relatief) {
-    std::error_code fout;
-    const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
-    if (fout) return std::unexpected("the running program's folder is unknown: " + fout.message());
-    return (programma.parent_path() / relatief).lexically_normal();
+    const auto programmamap = platform::programmamap();
+    if (!programmamap)
+        return std::unexpected("the running program's folder is unknown: " +
+                               platform::os_beschrijving(programmamap.error().os_fout));
+    return (*programmamap / relatief).lexically_normal();
 }
 
 GtkShell::GtkShell() : post_(std::make_shared<PaginaPost>()) {}
@@ -346,7 +346,7 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     // The window is closed: end at once. Work still running (a scan, say)
     // is abandoned; nothing is saved at exit.
     std::fflush(stderr);
-    ::_exit(0);
+    std::_Exit(0);
 }
 
 }  // namespace zyl::shell

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 // The bytes, or nothing when the text has an odd length or a character that
 // is not a hexadecimal digit. An empty text gives no bytes.
 std::optional<std::vector<unsigned char>> decodeer_hex(std::string_view tekst);
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

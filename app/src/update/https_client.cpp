@@ -1,4 +1,4 @@
-#include "platform/https_client.hpp"
+#include "update/https_client.hpp"
 
 #include <cstring>
 #include <memory>
@@ -8,7 +8,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 namespace {
 
@@ -179,4 +179,4 @@ std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek) {
     return std::unexpected(mislukt(o.antwoord_binnen ? HttpsFase::Body : HttpsFase::Antwoord, std::move(beschrijving)));
 }
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

@@ -1,6 +1,6 @@
-#include "platform/hex.hpp"
+#include "update/hex.hpp"
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::optional<std::vector<unsigned char>> decodeer_hex(std::string_view tekst) {
     return bytes;
 }
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

@@ -1,11 +1,11 @@
-#include "platform/ed25519.hpp"
+#include "update/ed25519.hpp"
 
 #include <array>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool Ed25519Sleutel::verifieer(std::string_view bericht,
                             reinterpret_cast<const unsigned char*>(bericht.data()), bericht.size()) == 1;
 }
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

@@ -8,7 +8,7 @@
 
 struct evp_pkey_st;  // OpenSSL's EVP_PKEY
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 inline constexpr std::size_t ed25519_sleutel_lengte = 32;
 inline constexpr std::size_t ed25519_handtekening_lengte = 64;
@@ -36,4 +36,4 @@ private:
 // verification, so this check comes first.
 bool is_ed25519_punt(std::span<const unsigned char, ed25519_sleutel_lengte> bytes);
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

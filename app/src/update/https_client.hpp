@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace zyl::app::platform {
+namespace zyl::app::update {
 
 struct HttpsVerzoek {
     std::string url;
@@ -37,4 +37,4 @@ struct HttpsFout {
 // most 10 are followed); the certificate and the host name are verified.
 std::expected<std::string, HttpsFout> https_get(const HttpsVerzoek& verzoek);
 
-}  // namespace zyl::app::platform
+}  // namespace zyl::app::update

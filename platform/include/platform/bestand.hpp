@@ -1,0 +1,79 @@
+// Files: read whole, replaced whole by a rename, appended to, looked at,
+// and read block by block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/fout.hpp"
+
+namespace zyl::platform {
+
+// What the system keeps of a file.
+struct Bestandsfeiten {
+    Bestandssoort soort = Bestandssoort::Onbekend;
+    std::uint64_t grootte = 0;  // bytes; meaningful for a regular file
+    // Last write, since 1970-01-01T00:00:00 UTC.
+    std::int64_t gewijzigd_seconden = 0;
+    std::uint32_t gewijzigd_nanoseconden = 0;
+};
+
+// The facts of what `pad` names, symbolic links followed.
+std::expected<Bestandsfeiten, BestandsFout> feiten_van(const std::filesystem::path& pad);
+
+// The whole content of a file. It is opened as any file is (a FIFO waits for
+// a writer; a folder opens and fails at the read with IsMap) and read into a
+// buffer of the size it has, grown only when it turns out longer.
+std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem::path& pad);
+
+// Replaces the file at `pad` whole with `bytes`, or leaves it as it was: the
+// bytes go to a new file beside it, which is renamed over it once they are
+// all on disk; on any failure that file is removed again. A symbolic link
+// is followed (up to 40 in a row), and the file it names is replaced, not
+// the link. A path with a NUL byte, a path whose last component is empty,
+// "." or "..", and an existing folder, FIFO, device or socket are refused
+// without touching anything. A new file gets 0666 less the umask; a
+// replaced one keeps its permissions, and one that may not be written is
+// refused.
+std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& pad, std::string_view bytes);
+
+// Writes `bytes` at the end of the file, which is made (0666 less the umask)
+// when missing and never truncated; opened and closed for this one call.
+std::expected<void, BestandsFout> voeg_toe_aan_bestand(const std::filesystem::path& pad, std::string_view bytes);
+
+// A regular file opened for reading, with the facts of the opened file.
+class LeesBestand {
+public:
+    // Opens `pad` without waiting (a FIFO without a writer would block an
+    // ordinary open) and takes the facts from the opened file itself, so
+    // that what is looked at and what is read are one file. A folder is
+    // refused with IsMap, anything else that is no regular file with
+    // GeenGewoonBestand; the file is then read as any file is.
+    static std::expected<LeesBestand, BestandsFout> open(const std::filesystem::path& pad);
+
+    const Bestandsfeiten& feiten() const { return feiten_; }
+
+    // Reads at most buffer.size() bytes from where the last read ended: the
+    // number read, 0 at the end of the file. An interrupted read is tried
+    // again.
+    std::expected<std::size_t, BestandsFout> lees(std::span<std::byte> buffer);
+
+    LeesBestand(LeesBestand&& ander) noexcept;
+    LeesBestand& operator=(LeesBestand&& ander) noexcept;
+    LeesBestand(const LeesBestand&) = delete;
+    LeesBestand& operator=(const LeesBestand&) = delete;
+    ~LeesBestand();
+
+private:
+    LeesBestand(std::intptr_t handvat, const Bestandsfeiten& feiten) : handvat_(handvat), feiten_(feiten) {}
+
+    std::intptr_t handvat_ = -1;
+    Bestandsfeiten feiten_;
+};
+
+}  // namespace zyl::platform

@@ -1,0 +1,38 @@
+// The running program: its folder, its standard error, the local time.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/fout.hpp"
+
+namespace zyl::platform {
+
+// The folder that holds the running program's file, links resolved.
+std::expected<std::filesystem::path, BestandsFout> programmamap();
+
+// Writes `regel` (a whole line, its line feed included) to standard error in
+// one write. A failure is ignored: the note is not part of any result.
+// Standard error may be a pipe that nobody reads; the write then fails
+// instead of ending the process with a broken-pipe signal.
+void schrijf_standaardfout(std::string_view regel);
+
+// A moment in the system's local time zone.
+struct LokaleTijd {
+    int jaar = 0;
+    int maand = 0;   // 1 to 12
+    int dag = 0;     // 1 to 31
+    int uur = 0;     // 0 to 23
+    int minuut = 0;  // 0 to 59
+    int seconde = 0; // 0 to 60
+    long utc_offset_seconden = 0;  // local time less UTC; east of Greenwich positive
+};
+
+// The local date and time of `moment` and the zone's offset at that moment.
+// A moment the system cannot convert gives jaar 1900, maand 1 and every
+// other field 0.
+LokaleTijd lokale_tijd(std::chrono::sys_seconds moment);
+
+}  // namespace zyl::platform

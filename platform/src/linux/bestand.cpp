@@ -1,0 +1,247 @@
+// Files on Linux: open(2), read(2), write(2), fstat(2) and friends.
+#include "platform/bestand.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include <fmt/format.h>
+
+namespace zyl::platform {
+
+namespace {
+
+// The system calls would read a path only up to its first NUL byte, and so
+// name another file.
+bool heeft_nul(const std::filesystem::path& pad) { return pad.native().find('\0') != std::string::npos; }
+
+Bestandssoort soort_van(mode_t modus) {
+    if (S_ISREG(modus)) return Bestandssoort::GewoonBestand;
+    if (S_ISDIR(modus)) return Bestandssoort::Map;
+    if (S_ISLNK(modus)) return Bestandssoort::Link;
+    if (S_ISFIFO(modus)) return Bestandssoort::Fifo;
+    if (S_ISCHR(modus)) return Bestandssoort::Tekenapparaat;
+    if (S_ISBLK(modus)) return Bestandssoort::Blokapparaat;
+    if (S_ISSOCK(modus)) return Bestandssoort::Socket;
+    return Bestandssoort::Onbekend;
+}
+
+Bestandsfeiten feiten_uit(const struct stat& info) {
+    return {soort_van(info.st_mode), static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
+}
+
+struct SluitBestand {
+    int fd;
+    ~SluitBestand() { ::close(fd); }
+};
+
+// Writes all bytes; an interrupted write goes on where it stopped. The error
+// number, or 0.
+int schrijf_alles(int fd, std::string_view bytes) {
+    std::size_t geschreven = 0;
+    while (geschreven < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + geschreven, bytes.size() - geschreven);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        geschreven += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::expected<Bestandsfeiten, BestandsFout> feiten_van(const std::filesystem::path& pad) {
+    if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
+    struct stat info {};
+    if (::stat(pad.c_str(), &info) != 0) return std::unexpected(BestandsFout::van(errno));
+    return feiten_uit(info);
+}
+
+std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem::path& pad) {
+    if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
+    const SluitBestand sluit{fd};
+
+    // A regular file is read straight into a buffer of its size; what has no
+    // size (a pipe, a device, a file of /proc) is read in blocks to its end.
+    struct stat info {};
+    std::size_t verwacht = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        verwacht = static_cast<std::size_t>(info.st_size);
+    std::string inhoud;
+    int fout = 0;
+    bool einde = false;
+    inhoud.resize_and_overwrite(verwacht, [&](char* p, std::size_t n) {
+        std::size_t gelezen = 0;
+        while (gelezen < n) {
+            const ssize_t r = ::read(fd, p + gelezen, n - gelezen);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                fout = errno;
+                break;
+            }
+            if (r == 0) {
+                einde = true;  // shorter than it was
+                break;
+            }
+            gelezen += static_cast<std::size_t>(r);
+        }
+        return gelezen;
+    });
+    // The file may have grown since: read on until a read finds its end.
+    while (fout == 0 && !einde) {
+        char blok[65536];
+        const ssize_t r = ::read(fd, blok, sizeof blok);
+        if (r < 0) {
+            if (errno != EINTR) fout = errno;
+            continue;
+        }
+        if (r == 0) break;
+        inhoud.append(blok, static_cast<std::size_t>(r));
+    }
+    if (fout != 0) return std::unexpected(BestandsFout::van(fout));
+    return inhoud;
+}
+
+std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& pad, std::string_view bytes) {
+    using std::unexpected;
+    // The folder part (up to and including the last "/") and the last component.
+    const auto map_van = [](std::string_view p) {
+        const auto i = p.rfind('/');
+        return i == std::string_view::npos ? std::string_view{} : p.substr(0, i + 1);
+    };
+    const auto naam_van = [](std::string_view p) {
+        const auto i = p.rfind('/');
+        return i == std::string_view::npos ? p : p.substr(i + 1);
+    };
+
+    if (heeft_nul(pad)) return unexpected(BestandsFout::nul_in_pad());
+
+    // Follow the links of the last component to the file they name.
+    std::string doel = pad.native();
+    struct stat oud {};
+    bool bestaat = false;
+    for (int links = 0;; ++links) {
+        const std::string_view naam = naam_van(doel);
+        if (naam.empty() || naam == "." || naam == "..") return unexpected(BestandsFout::van(EISDIR));
+        if (::lstat(doel.c_str(), &oud) != 0) {
+            if (errno == ENOENT) break;  // a new file; a missing folder shows when the file is made
+            return unexpected(BestandsFout::van(errno));
+        }
+        if (!S_ISLNK(oud.st_mode)) {
+            bestaat = true;
+            break;
+        }
+        if (links == 40) return unexpected(BestandsFout::van(ELOOP));
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(doel.c_str(), link.data(), link.size());
+        if (n < 0) return unexpected(BestandsFout::van(errno));
+        if (static_cast<std::size_t>(n) >= link.size()) return unexpected(BestandsFout::van(ENAMETOOLONG));
+        link.resize(static_cast<std::size_t>(n));
+        doel = link.starts_with('/') ? link : std::string(map_van(doel)) + link;
+    }
+    if (bestaat) {
+        // Only a regular file is replaced; opening anything else could block
+        // (a FIFO without a reader) or write to a device.
+        if (S_ISDIR(oud.st_mode)) return unexpected(BestandsFout::van(EISDIR));
+        if (!S_ISREG(oud.st_mode)) return unexpected(BestandsFout::geen_gewoon_bestand(soort_van(oud.st_mode)));
+        // A file that could not be written in place is not replaced either.
+        if (::faccessat(AT_FDCWD, doel.c_str(), W_OK, AT_EACCESS) != 0) return unexpected(BestandsFout::van(errno));
+    }
+
+    // The new file, beside the old one so that the rename stays within one
+    // file system. O_EXCL never opens what is already there, a link included.
+    static std::atomic<unsigned> teller{0};
+    const std::string map(map_van(doel));
+    const std::string naam(naam_van(doel).substr(0, 200));
+    std::string tijdelijk;
+    int fd = -1;
+    for (int poging = 0; fd < 0; ++poging) {
+        const auto tik = std::chrono::steady_clock::now().time_since_epoch().count();
+        tijdelijk = fmt::format("{}.{}.{}-{}-{:x}.tmp", map, naam, ::getpid(), teller.fetch_add(1), tik & 0xffffff);
+        fd = ::open(tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || poging == 100)) return unexpected(BestandsFout::van(errno));
+    }
+    const auto mislukt = [&](int fout) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tijdelijk.c_str());
+        return unexpected(BestandsFout::van(fout));
+    };
+
+    if (bestaat && ::fchmod(fd, oud.st_mode & 0777) != 0) return mislukt(errno);
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(fout);
+    // On disk before the rename, so that no crash can leave an empty file in
+    // the old one's place.
+    if (::fsync(fd) != 0) return mislukt(errno);
+    const int gesloten = ::close(fd);
+    fd = -1;
+    if (gesloten != 0) return mislukt(errno);
+    if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) return mislukt(errno);
+    return {};
+}
+
+std::expected<void, BestandsFout> voeg_toe_aan_bestand(const std::filesystem::path& pad, std::string_view bytes) {
+    if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
+    const int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) {
+        ::close(fd);
+        return std::unexpected(BestandsFout::van(fout));
+    }
+    if (::close(fd) != 0) return std::unexpected(BestandsFout::van(errno));
+    return {};
+}
+
+std::expected<LeesBestand, BestandsFout> LeesBestand::open(const std::filesystem::path& pad) {
+    if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
+    LeesBestand bestand(fd, {});
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::unexpected(BestandsFout::van(errno));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(BestandsFout::van(EISDIR));  // as reading it says
+    if (!S_ISREG(info.st_mode)) return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+    // The flag was for the open; the file itself is read as ever.
+    const int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0)
+        return std::unexpected(BestandsFout::van(errno));
+    bestand.feiten_ = feiten_uit(info);
+    return bestand;
+}
+
+std::expected<std::size_t, BestandsFout> LeesBestand::lees(std::span<std::byte> buffer) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(handvat_), buffer.data(), buffer.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(BestandsFout::van(errno));
+    }
+}
+
+LeesBestand::LeesBestand(LeesBestand&& ander) noexcept : handvat_(ander.handvat_), feiten_(ander.feiten_) {
+    ander.handvat_ = -1;
+}
+
+LeesBestand& LeesBestand::operator=(LeesBestand&& ander) noexcept {
+    if (this != &ander) {
+        if (handvat_ >= 0) ::close(static_cast<int>(handvat_));
+        handvat_ = ander.handvat_;
+        feiten_ = ander.feiten_;
+        ander.handvat_ = -1;
+    }
+    return *this;
+}
+
+LeesBestand::~LeesBestand() {
+    if (handvat_ >= 0) ::close(static_cast<int>(handvat_));
+}
+
+}  // namespace zyl::platform

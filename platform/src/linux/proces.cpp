@@ -1,0 +1,51 @@
+// The running program on Linux: /proc/self/exe, standard error, localtime_r.
+#include "platform/proces.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <system_error>
+
+namespace zyl::platform {
+
+std::expected<std::filesystem::path, BestandsFout> programmamap() {
+    std::error_code fout;
+    const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
+    if (fout) return std::unexpected(BestandsFout::van(fout.value()));
+    return programma.parent_path();
+}
+
+void schrijf_standaardfout(std::string_view regel) {
+    // Standard error may be a pipe nobody reads; the write must then fail
+    // with EPIPE instead of ending the process with SIGPIPE. The signal is
+    // held back on this thread only, and one that this write raised is
+    // taken away again.
+    sigset_t pijp;
+    sigset_t oud;
+    sigset_t al_wachtend;
+    sigemptyset(&pijp);
+    sigaddset(&pijp, SIGPIPE);
+    sigpending(&al_wachtend);
+    const bool was_wachtend = sigismember(&al_wachtend, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pijp, &oud);
+    const ssize_t geschreven = ::write(STDERR_FILENO, regel.data(), regel.size());
+    if (geschreven < 0 && errno == EPIPE && !was_wachtend) {
+        const timespec niet_wachten{0, 0};
+        sigtimedwait(&pijp, nullptr, &niet_wachten);  // drop the SIGPIPE this write raised
+    }
+    pthread_sigmask(SIG_SETMASK, &oud, nullptr);
+}
+
+LokaleTijd lokale_tijd(std::chrono::sys_seconds moment) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
+    std::tm lokaal{};
+    localtime_r(&t, &lokaal);
+    return {lokaal.tm_year + 1900, lokaal.tm_mon + 1, lokaal.tm_mday, lokaal.tm_hour,
+            lokaal.tm_min,         lokaal.tm_sec,     lokaal.tm_gmtoff};
+}
+
+}  // namespace zyl::platform
