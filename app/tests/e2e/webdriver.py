@@ -181,7 +181,9 @@ class Sessie:
         self.basis = f"http://127.0.0.1:{omgeving.poort}"
         antwoord = verzoek("POST", self.basis + "/session", {
             "capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": omhulsel, "args": []}}}},
-            timeout=60)
+            # Starting WebKit's processes takes seconds; on a loaded machine
+            # a minute was seen to fall short.
+            timeout=180)
         self.id = antwoord["sessionId"]
         self.url = f"{self.basis}/session/{self.id}"
         self.verzoek("POST", "/timeouts", {"script": 90000})
