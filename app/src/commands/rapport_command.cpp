@@ -11,13 +11,12 @@
 #include "platform/bestand.hpp"
 #include "platform/proces.hpp"
 #include "report_generator/rapport.hpp"
+#include "scan_engine_tv/ruleset.hpp"
+#include "scan_engine_tv/tijd.hpp"
 
 namespace zyl::app {
 
 namespace {
-
-constexpr std::string_view status_teksten[] = {"goed", "deels", "verkeerd"};
-constexpr std::string_view risico_teksten[] = {"laag", "midden", "hoog"};
 
 std::string tekst_of_leeg(const nlohmann::json& element, const char* sleutel) {
     const auto it = element.find(sleutel);
@@ -82,8 +81,9 @@ report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResulta
     report_generator::RapportBevinding b;
     b.artikel = std::move(r.artikel);
     b.titel = std::move(r.titel);
-    b.status = status_teksten[static_cast<std::size_t>(r.status)];
-    b.risico = risico_teksten[static_cast<std::size_t>(r.risico_niveau)];
+    // The words of the rule set's own enumerations.
+    b.status = json::EnumInfo<scan_engine_tv::RegelStatus>::waarden[static_cast<std::size_t>(r.status)];
+    b.risico = json::EnumInfo<scan_engine_tv::RisicoNiveau>::waarden[static_cast<std::size_t>(r.risico_niveau)];
     if (const auto it = toelichtingen.find(r.rule_id); it != toelichtingen.end()) {
         b.toelichting = it->second.first;
         b.aanbeveling = it->second.second;
@@ -95,16 +95,7 @@ std::string datum(std::chrono::system_clock::time_point moment) {
     const auto dag = std::chrono::floor<std::chrono::days>(moment);
     const std::chrono::year_month_day ymd{dag};
     const std::chrono::hh_mm_ss tijd{std::chrono::floor<std::chrono::nanoseconds>(moment - dag)};
-    const auto nanos = tijd.subseconds().count();
-    std::string breuk;
-    if (nanos != 0) {
-        if (nanos % 1'000'000 == 0)
-            breuk = fmt::format(".{:03}", nanos / 1'000'000);
-        else if (nanos % 1'000 == 0)
-            breuk = fmt::format(".{:06}", nanos / 1'000);
-        else
-            breuk = fmt::format(".{:09}", nanos);
-    }
+    const std::string breuk = scan_engine_tv::seconde_breuk(static_cast<std::uint32_t>(tijd.subseconds().count()));
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}+00:00", static_cast<int>(ymd.year()),
                        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tijd.hours().count(),
                        tijd.minutes().count(), tijd.seconds().count(), breuk);
