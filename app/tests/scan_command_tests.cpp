@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -106,6 +107,31 @@ TEST(ScanCommand, PercentagesKeepTheirExactTexts) {
     EXPECT_EQ(antwoord(scan(leeg.map(), sessie, contract).uitkomst),
               R"(OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
     EXPECT_TRUE(sessie->regel_resultaten.lees()->value().empty());
+}
+
+TEST(ScanCommand, WritesItsRecordsWithTheirNumberFormsAndKeyOrder) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        ScorerUitvoer uitvoer;
+        const char* verwacht;
+    } gevallen[] = {
+        {{100.0, "Groen", 0, 0, 0},
+         R"({"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0})"},
+        {{0.0, "Rood", 3, 2, 1}, R"({"compliance_percentage":0.0,"score_klasse":"Rood","hoog":3,"midden":2,"laag":1})"},
+        {{200.0 / 3.0, "Oranje", 0, 1, 0},
+         R"({"compliance_percentage":66.66666666666667,"score_klasse":"Oranje","hoog":0,"midden":1,"laag":0})"},
+        {{57.99999999999999, "Rood", max, 0, max},
+         R"({"compliance_percentage":57.99999999999999,"score_klasse":"Rood","hoog":18446744073709551615,"midden":0,"laag":18446744073709551615})"},
+        {{1e-7, "a\"\x01", 0, 0, 0},
+         R"({"compliance_percentage":1e-7,"score_klasse":"a\"\u0001","hoog":0,"midden":0,"laag":0})"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.verwacht);
+        EXPECT_EQ(schrijf_scorer_uitvoer(g.uitvoer), g.verwacht);
+        EXPECT_EQ(schrijf_scan_antwoord({g.uitvoer}), std::string(R"({"scorer_uitvoer":)") + g.verwacht + "}");
+    }
+    EXPECT_EQ(schrijf_scan_voortgang({0, 0}), R"({"verwerkt":0,"totaal":0})");
+    EXPECT_EQ(schrijf_scan_voortgang({7, max}), R"({"verwerkt":7,"totaal":18446744073709551615})");
 }
 
 TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {

@@ -1,7 +1,5 @@
 #include "app/commands/scan_command.hpp"
 
-#include <fmt/format.h>
-
 #include "json/tekst.hpp"
 #include "scan_engine_tv/scorer.hpp"
 
@@ -15,20 +13,11 @@ std::expected<ScanCommandInvoer, std::string> lees_scan_argument(shell::PaginaAa
     return shell::neem_pagina_argument(aanroep, "invoer", lees_scan_command_invoer);
 }
 
-std::string schrijf_scorer_uitvoer(const ScorerUitvoer& u) {
-    std::string klasse;
-    json::schrijf_json_string(klasse, u.score_klasse);
-    return fmt::format(R"({{"compliance_percentage":{},"score_klasse":{},"hoog":{},"midden":{},"laag":{}}})",
-                       json::json_getal_tekst(u.compliance_percentage), klasse, u.hoog, u.midden, u.laag);
-}
+std::string schrijf_scorer_uitvoer(const ScorerUitvoer& u) { return json::naar_json_tekst(u); }
 
-std::string schrijf_scan_antwoord(const ScanCommandUitvoer& u) {
-    return R"({"scorer_uitvoer":)" + schrijf_scorer_uitvoer(u.scorer_uitvoer) + "}";
-}
+std::string schrijf_scan_antwoord(const ScanCommandUitvoer& u) { return json::naar_json_tekst(u); }
 
-std::string schrijf_scan_voortgang(const ScanVoortgang& v) {
-    return fmt::format(R"({{"verwerkt":{},"totaal":{}}})", v.verwerkt, v.totaal);
-}
+std::string schrijf_scan_voortgang(const ScanVoortgang& v) { return json::naar_json_tekst(v); }
 
 std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout) {
     std::string uit(fout.naam());
@@ -81,7 +70,7 @@ ScanUitkomst beslis(ScanSessie& sessie, std::expected<EngineUitkomst, std::strin
     const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
     const Moment scoring_klaar = std::chrono::steady_clock::now();
     ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
-                                             std::string(scan_teksten::klassen[score.score_klasse_index]),
+                                             std::string(scan_engine_tv::score_klassen[score.score_klasse_index]),
                                              score.hoog, score.midden, score.laag}};
     sla_resultaten_op(sessie, std::move(resultaat.regel_resultaten), score);
     sla_tijden_en_invoer_op(sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
