@@ -6,6 +6,7 @@
 
 #include "app/commands/benchmark_log.hpp"
 #include "app/commands/scan_command.hpp"
+#include "app/teksten.hpp"
 #include "json/lezer.hpp"
 #include "json/tekst.hpp"
 #include "platform/bestand.hpp"
@@ -104,7 +105,7 @@ std::string datum(std::chrono::system_clock::time_point moment) {
 std::string uitgevoerd_door() {
     if (auto u = omgevingstekst("USER")) return *u;
     if (auto u = omgevingstekst("USERNAME")) return *u;
-    return std::string(rapport_teksten::onbekende_gebruiker);
+    return std::string(teksten::rapport::onbekende_gebruiker);
 }
 
 RapportOmgeving standaard_rapport_omgeving() { return {benchmark_log_pad()}; }
@@ -116,24 +117,24 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     const Moment start = std::chrono::steady_clock::now();
 
     auto resultaten = sessie.regel_resultaten.lees();
-    if (!resultaten) return unexpected(std::string(rapport_teksten::vergrendeling));
-    if (!*resultaten) return unexpected(std::string(rapport_teksten::geen_resultaten));
+    if (!resultaten) return unexpected(std::string(teksten::rapport::vergrendeling));
+    if (!*resultaten) return unexpected(std::string(teksten::rapport::geen_resultaten));
     auto score = sessie.score_resultaat.lees();
-    if (!score) return unexpected(std::string(rapport_teksten::vergrendeling));
-    if (!*score) return unexpected(std::string(rapport_teksten::geen_score));
+    if (!score) return unexpected(std::string(teksten::rapport::vergrendeling));
+    if (!*score) return unexpected(std::string(teksten::rapport::geen_score));
 
     const auto map = app.resource_map();
-    if (!map) return unexpected(std::string(rapport_teksten::resource_map) + map.error());
+    if (!map) return unexpected(std::string(teksten::resource_map_fout) + map.error());
 
     RegelToelichtingen toelichtingen;
     {
-        const auto tekst = json::lees_utf8_bestand(*map / scan_teksten::ruleset_bestand);
-        if (!tekst) return unexpected(std::string(rapport_teksten::ruleset_lezen) + tekst.error());
+        const auto tekst = json::lees_utf8_bestand(*map / teksten::scan::ruleset_bestand);
+        if (!tekst) return unexpected(std::string(teksten::rapport::ruleset_lezen) + tekst.error());
         const auto boom = json::lees_waarde_uit_tekst(*tekst);
-        if (!boom) return unexpected(std::string(rapport_teksten::ruleset_parsen) + boom.error().tekst());
+        if (!boom) return unexpected(std::string(teksten::rapport::ruleset_parsen) + boom.error().tekst());
         const auto regels = boom->is_object() ? boom->find("regels") : boom->end();
         if (!boom->is_object() || regels == boom->end() || !regels->is_array())
-            return unexpected(std::string(rapport_teksten::geen_regels));
+            return unexpected(std::string(teksten::rapport::geen_regels));
         toelichtingen = bouw_regel_toelichtingen(*regels);
     }
 
@@ -149,16 +150,16 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     rapport.laag = (*score)->laag;
 
     const auto pdf = report_generator::genereer_rapport_pdf(rapport);
-    if (!pdf) return unexpected(std::string(rapport_teksten::pdf) + pdf.error());
+    if (!pdf) return unexpected(std::string(teksten::rapport::pdf) + pdf.error());
 
     if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
-        return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
+        return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
     if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(std::string(rapport_teksten::schrijven) + w.error().tekst);
+        return unexpected(std::string(teksten::rapport::schrijven) + w.error().tekst);
 
     if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
-        platform::schrijf_standaardfout(std::string(rapport_teksten::benchmark) + b.error() + "\n");
+        platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
     }
     return std::move(invoer.rapport_pad);
 }

@@ -1,5 +1,6 @@
 #include "app/commands/scan_command.hpp"
 
+#include "app/teksten.hpp"
 #include "json/tekst.hpp"
 #include "scan_engine_tv/scorer.hpp"
 
@@ -27,7 +28,7 @@ std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout) {
 
 void meld_scan_voortgang(shell::AppHandle& app, std::uint64_t verwerkt, std::uint64_t totaal) {
     try {
-        app.emit(scan_teksten::event_naam, schrijf_scan_voortgang({verwerkt, totaal}));
+        app.emit(teksten::scan::event_naam, schrijf_scan_voortgang({verwerkt, totaal}));
     } catch (...) {
         // A progress event that cannot be sent must not stop the scan.
     }
@@ -56,16 +57,16 @@ using EngineUitkomst = std::expected<scan_engine_tv::ScanResultaat, scan_engine_
 ScanUitkomst beslis(ScanSessie& sessie, std::expected<EngineUitkomst, std::string> taak, Moment scan_start,
                     nlohmann::json contract_kopie) {
     using scan_engine_tv::ScanFout;
-    if (!taak) return std::unexpected(std::string(scan_teksten::taak_fout) + taak.error());
+    if (!taak) return std::unexpected(std::string(teksten::scan::taak_fout) + taak.error());
     if (!*taak) {
         // The engine ends with Geannuleerd only on the session's stop flag:
         // the page gets the cancellation as for any stop.
         if (taak->error().soort == ScanFout::Soort::Geannuleerd)
-            return std::unexpected(std::string(scan_teksten::geannuleerd));
+            return std::unexpected(std::string(teksten::scan::geannuleerd));
         return std::unexpected(beschrijf_scanfout(taak->error()));
     }
     scan_engine_tv::ScanResultaat& resultaat = **taak;
-    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(scan_teksten::geannuleerd));
+    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(teksten::scan::geannuleerd));
     const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
     const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
     const Moment scoring_klaar = std::chrono::steady_clock::now();
@@ -88,14 +89,14 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
 
     auto resource_map = app.resource_map();
     if (!resource_map) {
-        klaar(std::unexpected(std::string(scan_teksten::resource_map_fout) + resource_map.error()));
+        klaar(std::unexpected(std::string(teksten::resource_map_fout) + resource_map.error()));
         return;
     }
     nlohmann::json contract_kopie = invoer.invoercontract;
     const auto modus = scan_modus_van(invoer.invoercontract);
     scan_engine_tv::ScanOpdracht opdracht{
-        *resource_map / scan_teksten::ruleset_bestand,
-        *resource_map / scan_teksten::parameters_bestand,
+        *resource_map / teksten::scan::ruleset_bestand,
+        *resource_map / teksten::scan::parameters_bestand,
         std::move(invoer.invoercontract),
         [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
         // The engine's cancel flag is the session's stop flag itself (a
@@ -117,9 +118,10 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
                 try {
                     return beslis(*sessie, std::move(taak), scan_start, std::move(contract_kopie));
                 } catch (const std::exception& e) {
-                    return std::unexpected(std::string(scan_teksten::taak_fout) + e.what());
+                    return std::unexpected(std::string(teksten::scan::taak_fout) + e.what());
                 } catch (...) {
-                    return std::unexpected(std::string(scan_teksten::taak_fout) + "unknown exception");
+                    return std::unexpected(std::string(teksten::scan::taak_fout) +
+                                           std::string(teksten::onbekende_uitzondering));
                 }
             }();
             klaar(std::move(uitkomst));

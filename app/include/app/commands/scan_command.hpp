@@ -41,15 +41,6 @@ struct ScanVoortgang {
     std::uint64_t totaal = 0;
 };
 
-namespace scan_teksten {
-inline constexpr std::string_view event_naam = "scan_voortgang";
-inline constexpr std::string_view ruleset_bestand = "zyl_triveld_ruleset_v1_0_7.json";
-inline constexpr std::string_view parameters_bestand = "zyl_triveld_ruleset_parameters_v1_3.json";
-inline constexpr std::string_view geannuleerd = "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker";
-inline constexpr std::string_view resource_map_fout = "resource_dir niet beschikbaar: ";
-inline constexpr std::string_view taak_fout = "Scan-taak onderbroken: ";
-}  // namespace scan_teksten
-
 // The decoder of the page's `invoer`: an object with the member
 // "invoercontract" (any JSON value), or a one-element array.
 json::Resultaat<ScanCommandInvoer> lees_scan_command_invoer(const nlohmann::json& waarde);

@@ -68,7 +68,7 @@ public:
 
     // Without a resource folder, resource_map() fails with `ontbreekt`.
     InProcesApp(std::optional<std::filesystem::path> resource_map, EventOntvanger ontvanger,
-                std::string ontbreekt = "resource folder not available");
+                std::string ontbreekt = std::string(teksten::shell::geen_resource_map));
 
     std::expected<std::filesystem::path, std::string> resource_map() const override;
     void emit(std::string_view naam, std::string payload_json) override;
