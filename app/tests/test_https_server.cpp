@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "json/hex.hpp"
+
 extern char** environ;
 
 namespace zyl::app::test {
@@ -141,13 +143,7 @@ std::string TestSleutel::onderteken_hex(std::string_view bericht) const {
 }
 
 std::string naar_hex(const unsigned char* data, std::size_t lengte) {
-    static constexpr char cijfers[] = "0123456789abcdef";
-    std::string uit;
-    for (std::size_t i = 0; i < lengte; ++i) {
-        uit += cijfers[data[i] >> 4];
-        uit += cijfers[data[i] & 0xf];
-    }
-    return uit;
+    return zyl::json::hex_tekst(std::span<const unsigned char>(data, lengte));
 }
 
 }  // namespace zyl::app::test
