@@ -538,7 +538,7 @@ TEST_F(Dispatcher, AStopDuringADocumentCheckEndsTheScanWithTheCancellation) {
 // lookup can.
 class GooiendeApp final : public zyl::shell::AppHandle {
 public:
-    std::expected<fs::path, std::string> resource_map() const override { throw std::runtime_error("schijf weg"); }
+    std::expected<fs::path, std::string> resourcemap_pad() const override { throw std::runtime_error("schijf weg"); }
     void emit(std::string_view, std::string) override {}
 };
 

@@ -67,7 +67,7 @@ Scan scan(const std::optional<fs::path>& resources, std::shared_ptr<ScanSessie> 
         std::lock_guard slot(m);
         events.push_back(naam + " " + payload);
     });
-    zyl::shell::InProcesRuntime runtime;
+    zyl::shell::DraadRuntime runtime;
     std::promise<ScanUitkomst> belofte;
     voer_scan_uit_command(app, sessie, ScanCommandInvoer{std::move(contract)}, runtime,
                           [&](ScanUitkomst u) { belofte.set_value(std::move(u)); }, std::move(engine));

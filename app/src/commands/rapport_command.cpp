@@ -123,7 +123,7 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     if (!score) return unexpected(std::string(teksten::rapport::vergrendeling));
     if (!*score) return unexpected(std::string(teksten::rapport::geen_score));
 
-    const auto map = app.resource_map();
+    const auto map = app.resourcemap_pad();
     if (!map) return unexpected(std::string(teksten::resource_map_fout) + map.error());
 
     RegelToelichtingen toelichtingen;

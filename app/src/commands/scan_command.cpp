@@ -87,16 +87,16 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
     const Moment scan_start = std::chrono::steady_clock::now();
     reset_sessie(*sessie);
 
-    auto resource_map = app.resource_map();
-    if (!resource_map) {
-        klaar(std::unexpected(std::string(teksten::resource_map_fout) + resource_map.error()));
+    auto resourcemap_pad = app.resourcemap_pad();
+    if (!resourcemap_pad) {
+        klaar(std::unexpected(std::string(teksten::resource_map_fout) + resourcemap_pad.error()));
         return;
     }
     nlohmann::json contract_kopie = invoer.invoercontract;
     const auto modus = scan_modus_van(invoer.invoercontract);
     scan_engine_tv::ScanOpdracht opdracht{
-        *resource_map / teksten::scan::ruleset_bestand,
-        *resource_map / teksten::scan::parameters_bestand,
+        *resourcemap_pad / teksten::scan::ruleset_bestand,
+        *resourcemap_pad / teksten::scan::parameters_bestand,
         std::move(invoer.invoercontract),
         [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
         // The engine's cancel flag is the session's stop flag itself (a

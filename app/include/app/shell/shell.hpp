@@ -25,8 +25,8 @@ namespace zyl::shell {
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
-    // The folder that holds the application's resource files.
-    virtual std::expected<std::filesystem::path, std::string> resource_map() const = 0;
+    // The path of the folder that holds the application's resource files.
+    virtual std::expected<std::filesystem::path, std::string> resourcemap_pad() const = 0;
     // Sends an event to the page; `payload_json` is compact JSON text (its
     // key order is the record's). May be called from any thread.
     virtual void emit(std::string_view naam, std::string payload_json) = 0;
