@@ -12,45 +12,34 @@
 
 #include "app/commands/scan_command.hpp"
 #include "app/shell/in_proces.hpp"
+#include "test_support/regelset.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
 using namespace zyl::app;
 namespace fs = std::filesystem;
 
-std::string regel(const std::string& id, const std::string& check, const std::string& koppel,
-                  const std::string& modus = "triveld") {
-    return R"({"rule_id":")" + id + R"(","artikel":"Art. 5","titel":"T )" + id + R"(","check":)" + check +
-           R"(,"scan_modus":")" + modus +
-           R"(","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd",)" + koppel + "}";
-}
-
-std::string veldregel(const std::string& id, const std::string& check) {
-    std::string c;
-    zyl::json::schrijf_json_string(c, check);
-    return regel(id, c, R"("gekoppeld_veld":"a")");
+// A field rule on `a` with risk "hoog", titled "T <id>".
+zyl_test::TestRegel veldregel(const std::string& id, const std::string& check) {
+    zyl_test::TestRegel r;
+    r.id = id;
+    r.titel = "T " + id;
+    r.check = check;
+    return r;
 }
 
 // A resource folder with a rule set and a parameters file.
 class Resources {
 public:
-    explicit Resources(const std::vector<std::string>& regels) {
-        map_ = fs::temp_directory_path() / ("zyl-scan-" + std::to_string(::getpid()) + "-" + std::to_string(teller_++));
-        fs::create_directories(map_);
-        std::string lijst;
-        for (const auto& r : regels) lijst += (lijst.empty() ? "" : ",") + r;
-        std::ofstream(map_ / "zyl_triveld_ruleset_v1_0_7.json")
-            << R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)"
-            << lijst << "]}";
-        std::ofstream(map_ / "zyl_triveld_ruleset_parameters_v1_3.json")
-            << R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+    explicit Resources(const std::vector<zyl_test::TestRegel>& regels) {
+        map_.schrijf("zyl_triveld_ruleset_v1_0_7.json", zyl_test::regelset_tekst(regels));
+        map_.schrijf("zyl_triveld_ruleset_parameters_v1_3.json", zyl_test::parameters_tekst);
     }
-    ~Resources() { fs::remove_all(map_); }
-    const fs::path& map() const { return map_; }
+    const fs::path& map() const { return map_.pad(); }
 
 private:
-    static inline int teller_ = 0;
-    fs::path map_;
+    zyl_test::TijdelijkeMap map_{"zyl-scan"};
 };
 
 struct Scan {
@@ -97,7 +86,7 @@ TEST(ScanCommand, ReportsProgressInOrderAndAnswersWithTheScore) {
 }
 
 TEST(ScanCommand, PercentagesKeepTheirExactTexts) {
-    std::vector<std::string> regels;
+    std::vector<zyl_test::TestRegel> regels;
     for (int i = 0; i < 50; ++i) regels.push_back(veldregel("R" + std::to_string(i), i < 29 ? "a == true" : "a == false"));
     Resources r(regels);
     EXPECT_EQ(antwoord(scan(r.map(), std::make_shared<ScanSessie>(), contract).uitkomst),
@@ -202,8 +191,9 @@ TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {
 }
 
 TEST(ScanCommand, TheExtendedScanRunsTheDocumentRules) {
-    const std::string document =
-        regel("D1", R"("")", R"("vereist_document_type":"privacyverklaring")", "triveld_met_documentcontrole_alleen");
+    zyl_test::TestRegel document = veldregel("D1", "");
+    document.scan_modus = "triveld_met_documentcontrole_alleen";
+    document.leden = zyl_test::document_koppeling("privacyverklaring");
     Resources r({veldregel("R1", "a == true"), document});
     const nlohmann::json kort = {{"a", true}, {"scan_configuratie", {{"scan_modus", "triveld"}}}};
     nlohmann::json uitgebreid = kort;
