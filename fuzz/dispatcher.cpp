@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     omgeving->documenten = omgeving->map / "documenten";
     fs::create_directories(omgeving->resources);
     fs::create_directories(omgeving->documenten);
-    for (const auto& naam : {zyl::app::scan_teksten::ruleset_bestand, zyl::app::scan_teksten::parameters_bestand})
+    namespace tekst = zyl::teksten::scan;
+    for (const auto& naam : {tekst::ruleset_bestand, tekst::parameters_bestand})
         fs::copy_file(fs::path(ZYL_FUZZ_RESOURCES) / std::string(naam), omgeving->resources / std::string(naam));
     {
         std::FILE* f = std::fopen((omgeving->documenten / "verwerkingsregister.pdf").c_str(), "wb");
@@ -173,8 +174,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         [](const std::string&, const std::string& payload) { verwacht_json(payload, "an event payload is JSON"); },
         [](zyl::shell::PaginaAanroep&& a) { return zyl::app::verwerk_opdracht(std::move(a), omgeving->instellingen); });
 
-    auto scan = scan_engine_tv::voer_scan_uit({omgeving->resources / std::string(zyl::app::scan_teksten::ruleset_bestand),
-                                               omgeving->resources / std::string(zyl::app::scan_teksten::parameters_bestand),
+    auto scan = scan_engine_tv::voer_scan_uit({omgeving->resources / std::string(tekst::ruleset_bestand),
+                                               omgeving->resources / std::string(tekst::parameters_bestand),
                                                vast_contract(), {}, std::make_shared<std::atomic<bool>>(false),
                                                scan_engine_tv::ScanModus::Triveld});
     if (!scan) zyl::fuzz::faal("the fixed scan runs", scan.error().bericht);

@@ -7,6 +7,7 @@
 
 #include "app/commands/scan_command.hpp"
 #include "app/state.hpp"
+#include "app/teksten.hpp"
 #include "app/versie.hpp"
 #include "platform/proces.hpp"
 
@@ -35,9 +36,9 @@ void als_taak(shell::AntwoordKanaal& kanaal, F&& stap) {
     try {
         std::forward<F>(stap)();
     } catch (const std::exception& e) {
-        kanaal.fout(std::string(scan_teksten::taak_fout) + e.what());
+        kanaal.fout(std::string(teksten::scan::taak_fout) + e.what());
     } catch (...) {
-        kanaal.fout(std::string(scan_teksten::taak_fout) + "unknown exception");
+        kanaal.fout(std::string(teksten::scan::taak_fout) + std::string(teksten::onbekende_uitzondering));
     }
 }
 
@@ -120,7 +121,7 @@ namespace {
 }
 
 [[noreturn]] void onherstelbaar(std::string_view bericht) {
-    stop_met_fout(std::string(opstart_teksten::onherstelbaar) + std::string(bericht) + "\n");
+    stop_met_fout(std::string(teksten::opstart::onherstelbaar) + std::string(bericht) + "\n");
 }
 
 // Builds the configuration on a new thread with an 8 MiB stack and waits for
@@ -133,25 +134,25 @@ shell::ShellConfiguratie bouw_configuratie_met_stapel(const IngebeddeInhoud& inh
         } catch (const std::exception& e) {
             uitkomst = std::unexpected(std::string(e.what()));
         } catch (...) {
-            uitkomst = std::unexpected(std::string("unknown exception"));
+            uitkomst = std::unexpected(std::string(teksten::onbekende_uitzondering));
         }
     });
-    if (!draad) onherstelbaar(std::string(opstart_teksten::draad_mislukt) + ": " + draad.error().tekst);
+    if (!draad) onherstelbaar(std::string(teksten::opstart::draad_mislukt) + ": " + draad.error().tekst);
     if (!draad->wacht() || !uitkomst || !*uitkomst)
-        stop_met_fout(std::string(opstart_teksten::configuratie_mislukt) + "\n");
+        stop_met_fout(std::string(teksten::opstart::configuratie_mislukt) + "\n");
     return std::move(**uitkomst);
 }
 
 }  // namespace
 
 std::expected<shell::ShellConfiguratie, std::string> bouw_configuratie(const IngebeddeInhoud& inhoud) {
-    if (inhoud.pagina_brotli.empty()) return std::unexpected(std::string("the embedded page is empty"));
+    if (inhoud.pagina_brotli.empty()) return std::unexpected(std::string(teksten::opstart::pagina_leeg));
     if (inhoud.icoon_rgba.size() != 32 * 32 * 4)
-        return std::unexpected(std::string("the window icon is not 32 x 32 RGBA pixels"));
+        return std::unexpected(std::string(teksten::opstart::icoon_ongeldig));
     shell::ShellConfiguratie c;
-    c.product_naam = opstart_teksten::product_naam;
+    c.product_naam = teksten::opstart::product_naam;
     c.versie = APP_VERSIE;
-    c.identificatie = opstart_teksten::identificatie;
+    c.identificatie = teksten::opstart::identificatie;
     c.frontend_map = "../ui";
     c.bundel_iconen = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                        "icons/icon.ico"};
@@ -160,7 +161,7 @@ std::expected<shell::ShellConfiguratie, std::string> bouw_configuratie(const Ing
     c.vensters.push_back(shell::VensterConfiguratie{
         .label = "main",
         .inhoud = "index.html",
-        .titel = std::string(opstart_teksten::product_naam),
+        .titel = std::string(teksten::opstart::product_naam),
         .breedte = 1200,
         .hoogte = 800,
     });
@@ -171,13 +172,13 @@ std::expected<void, std::string> lege_opstartstap(shell::AppHandle&) { return {}
 
 void start_applicatie(shell::AppBouwer& bouwer, const IngebeddeInhoud& inhoud, const OpstartHaken& haken) {
     if (!bouwer.state().registreer_eenmalig(std::make_shared<ScanSessie>()))
-        onherstelbaar(opstart_teksten::sessie_dubbel);
+        onherstelbaar(teksten::opstart::sessie_dubbel);
     bouwer.voeg_dialoog_toe();
     bouwer.zet_opdracht_verwerker([](shell::PaginaAanroep&& aanroep) { return verwerk_opdracht(std::move(aanroep)); });
     bouwer.zet_opstartstap(lege_opstartstap);
     shell::ShellConfiguratie configuratie = bouw_configuratie_met_stapel(inhoud, haken);
     auto gedraaid = bouwer.draai(std::move(configuratie));
-    if (!gedraaid) onherstelbaar(std::string(opstart_teksten::draaien_mislukt) + ": " + gedraaid.error());
+    if (!gedraaid) onherstelbaar(std::string(teksten::opstart::draaien_mislukt) + ": " + gedraaid.error());
     std::fflush(stderr);
     std::_Exit(0);
 }

@@ -3,6 +3,7 @@
 #include <span>
 #include <utility>
 
+#include "app/teksten.hpp"
 #include "app/versie.hpp"
 #include "json/tekst.hpp"
 #include "update/ed25519.hpp"
@@ -14,18 +15,7 @@ namespace zyl::app {
 
 namespace {
 
-// The error texts of the update check.
-namespace tekst {
-constexpr std::string_view ophalen_mislukt = "ZYL-UPDATE-003: manifest ophalen mislukt: ";
-constexpr std::string_view parseren_mislukt = "ZYL-UPDATE-003: manifest parseren mislukt: ";
-constexpr std::string_view sleutel_configuratie = "ZYL-UPDATE-001: ongeldige publieke sleutel configuratie";
-constexpr std::string_view sleutel_lengte = "ZYL-UPDATE-001: publieke sleutel heeft verkeerde lengte";
-constexpr std::string_view sleutel_ongeldig = "ZYL-UPDATE-001: publieke sleutel is ongeldig";
-constexpr std::string_view handtekening_hex = "ZYL-UPDATE-001: ongeldige handtekening in manifest";
-constexpr std::string_view handtekening_lengte = "ZYL-UPDATE-001: handtekening heeft verkeerde lengte";
-constexpr std::string_view verificatie_mislukt = "ZYL-UPDATE-001: handtekeningverificatie mislukt";
-constexpr std::string_view body_decoderen = "error decoding response body: ";
-}  // namespace tekst
+namespace tekst = teksten::update;
 
 std::unexpected<std::string> fout(std::string_view tekst, std::string_view detail = {}) {
     std::string uit(tekst);

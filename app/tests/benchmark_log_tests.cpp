@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "app/commands/benchmark_log.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
@@ -71,18 +72,14 @@ TEST(BenchmarkLog, LocalTimeHasItsOffsetAndTheFewestFractionDigits) {
 
 class LogMap : public ::testing::Test {
 protected:
-    void SetUp() override {
-        map_ = fs::temp_directory_path() / ("zyl-benchmark-" + std::to_string(::getpid()));
-        fs::remove_all(map_);
-    }
-    void TearDown() override { fs::remove_all(map_); }
     std::vector<std::string> regels(const fs::path& pad) {
         std::ifstream in(pad);
         std::vector<std::string> uit;
         for (std::string r; std::getline(in, r);) uit.push_back(r);
         return uit;
     }
-    fs::path map_;
+    const zyl_test::TijdelijkeMap tijdelijk_{"zyl-benchmark"};
+    const fs::path map_ = tijdelijk_.pad();
 };
 
 TEST_F(LogMap, CreatesTheFolderAndAppendsOneLinePerReport) {

@@ -25,6 +25,8 @@
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
 #include "json/lezer.hpp"
+#include "test_support/regelset.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
@@ -32,18 +34,26 @@ using namespace zyl::app;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const char* parameters =
-    R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+using zyl_test::parameters_tekst;
 
-std::string ruleset(const std::string& extra_regel = "") {
-    std::string r =
-        R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)"
-        R"({"rule_id":"R1","artikel":"Art. 30 AVG","titel":"Register","check":"a == true","scan_modus":"triveld",)"
-        R"("risico_niveau":"hoog","boete_categorie":"categorie2","status_bij_falen":"verkeerd","gekoppeld_veld":"a",)"
-        R"("toelichting":"Er is geen register.","aanbeveling":"Leg een register aan."},)"
-        R"({"rule_id":"R2","artikel":"Art. 5 AVG","titel":"Bewaartermijn","check":"b == true","scan_modus":"triveld",)"
-        R"("risico_niveau":"midden","boete_categorie":"categorie1","status_bij_falen":"deels","gekoppeld_veld":"b"})";
-    return r + extra_regel + "]}";
+// Two field rules, R1 on `a` (hoog, with explanation and advice) and R2 on
+// `b` (midden, "deels"), and any more.
+std::string ruleset(const std::vector<zyl_test::TestRegel>& meer = {}) {
+    std::vector<zyl_test::TestRegel> regels(2);
+    regels[0].artikel = "Art. 30 AVG";
+    regels[0].titel = "Register";
+    regels[0].boete = "categorie2";
+    regels[0].leden =
+        R"("gekoppeld_veld":"a","toelichting":"Er is geen register.","aanbeveling":"Leg een register aan.")";
+    regels[1].id = "R2";
+    regels[1].artikel = "Art. 5 AVG";
+    regels[1].titel = "Bewaartermijn";
+    regels[1].check = "b == true";
+    regels[1].risico = "midden";
+    regels[1].status_bij_falen = "deels";
+    regels[1].leden = R"("gekoppeld_veld":"b")";
+    regels.insert(regels.end(), meer.begin(), meer.end());
+    return zyl_test::regelset_tekst(regels);
 }
 
 // A file's content; beyond a few bytes only its size and its first bytes,
@@ -101,22 +111,16 @@ private:
 class Dispatcher : public ::testing::Test {
 protected:
     void SetUp() override {
-        map_ = fs::temp_directory_path() / ("zyl-dispatcher-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(map_);
         fs::create_directories(map_ / "resources");
         schrijf(map_ / "resources" / "zyl_triveld_ruleset_v1_0_7.json", ruleset());
-        schrijf(map_ / "resources" / "zyl_triveld_ruleset_parameters_v1_3.json", parameters);
+        schrijf(map_ / "resources" / "zyl_triveld_ruleset_parameters_v1_3.json", std::string(parameters_tekst));
         instellingen_.rapport.benchmark_log = map_ / "benchmark_testdata" / "benchmark_log.jsonl";
         instellingen_.controleer_update = [] {
             return std::expected<UpdateStatus, std::string>(UpdateStatus{"0.1.0", "0.2.0", true, false});
         };
         maak_shell(map_ / "resources");
     }
-    void TearDown() override {
-        shell_.reset();
-        fs::remove_all(map_);
-    }
+    void TearDown() override { shell_.reset(); }
 
     void maak_shell(std::optional<fs::path> resources) {
         shell_.reset();
@@ -183,7 +187,8 @@ protected:
         return uit;
     }
 
-    fs::path map_;
+    const zyl_test::TijdelijkeMap tijdelijk_{"zyl-dispatcher"};
+    const fs::path map_ = tijdelijk_.pad();
     DispatcherInstellingen instellingen_;
     std::unique_ptr<zyl::shell::InProcesShell> shell_;
     std::shared_ptr<ScanSessie> sessie_;
@@ -498,14 +503,24 @@ TEST_F(Dispatcher, ABenchmarkLogThatCannotBeWrittenDoesNotFailTheReport) {
 
 // The extended scan stopped while it hashes a large document: the stop ends
 // the document check, and the page gets the cancellation as for any stop.
+zyl_test::TestRegel dpia_regel() {
+    zyl_test::TestRegel d;
+    d.id = "D1";
+    d.artikel = "Art. 35 AVG";
+    d.titel = "DPIA";
+    d.check = "";
+    d.scan_modus = "triveld_met_documentcontrole_alleen";
+    d.boete = "categorie2";
+    d.leden = zyl_test::document_koppeling("dpia");
+    return d;
+}
+
 TEST_F(Dispatcher, AStopDuringADocumentCheckEndsTheScanWithTheCancellation) {
     const fs::path groot = map_ / "dpia.pdf";
     schrijf(groot, "");
     fs::resize_file(groot, std::uint64_t{64} << 30);  // sparse: hashing it whole takes minutes
     schrijf(map_ / "resources" / "zyl_triveld_ruleset_v1_0_7.json",
-            ruleset(R"(,{"rule_id":"D1","artikel":"Art. 35 AVG","titel":"DPIA","check":"",)"
-                    R"("scan_modus":"triveld_met_documentcontrole_alleen","risico_niveau":"hoog",)"
-                    R"("boete_categorie":"categorie2","status_bij_falen":"verkeerd","vereist_document_type":"dpia"})"));
+            ruleset({dpia_regel()}));
     const nlohmann::json contract = {
         {"a", true},
         {"b", false},
@@ -538,7 +553,7 @@ TEST_F(Dispatcher, AStopDuringADocumentCheckEndsTheScanWithTheCancellation) {
 // lookup can.
 class GooiendeApp final : public zyl::shell::AppHandle {
 public:
-    std::expected<fs::path, std::string> resource_map() const override { throw std::runtime_error("schijf weg"); }
+    std::expected<fs::path, std::string> resourcemap_pad() const override { throw std::runtime_error("schijf weg"); }
     void emit(std::string_view, std::string) override {}
 };
 

@@ -6,50 +6,40 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
 #include "app/commands/scan_command.hpp"
 #include "app/shell/in_proces.hpp"
+#include "test_support/regelset.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
 using namespace zyl::app;
 namespace fs = std::filesystem;
 
-std::string regel(const std::string& id, const std::string& check, const std::string& koppel,
-                  const std::string& modus = "triveld") {
-    return R"({"rule_id":")" + id + R"(","artikel":"Art. 5","titel":"T )" + id + R"(","check":)" + check +
-           R"(,"scan_modus":")" + modus +
-           R"(","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd",)" + koppel + "}";
-}
-
-std::string veldregel(const std::string& id, const std::string& check) {
-    std::string c;
-    zyl::json::schrijf_json_string(c, check);
-    return regel(id, c, R"("gekoppeld_veld":"a")");
+// A field rule on `a` with risk "hoog", titled "T <id>".
+zyl_test::TestRegel veldregel(const std::string& id, const std::string& check) {
+    zyl_test::TestRegel r;
+    r.id = id;
+    r.titel = "T " + id;
+    r.check = check;
+    return r;
 }
 
 // A resource folder with a rule set and a parameters file.
 class Resources {
 public:
-    explicit Resources(const std::vector<std::string>& regels) {
-        map_ = fs::temp_directory_path() / ("zyl-scan-" + std::to_string(::getpid()) + "-" + std::to_string(teller_++));
-        fs::create_directories(map_);
-        std::string lijst;
-        for (const auto& r : regels) lijst += (lijst.empty() ? "" : ",") + r;
-        std::ofstream(map_ / "zyl_triveld_ruleset_v1_0_7.json")
-            << R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)"
-            << lijst << "]}";
-        std::ofstream(map_ / "zyl_triveld_ruleset_parameters_v1_3.json")
-            << R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+    explicit Resources(const std::vector<zyl_test::TestRegel>& regels) {
+        map_.schrijf("zyl_triveld_ruleset_v1_0_7.json", zyl_test::regelset_tekst(regels));
+        map_.schrijf("zyl_triveld_ruleset_parameters_v1_3.json", zyl_test::parameters_tekst);
     }
-    ~Resources() { fs::remove_all(map_); }
-    const fs::path& map() const { return map_; }
+    const fs::path& map() const { return map_.pad(); }
 
 private:
-    static inline int teller_ = 0;
-    fs::path map_;
+    zyl_test::TijdelijkeMap map_{"zyl-scan"};
 };
 
 struct Scan {
@@ -66,7 +56,7 @@ Scan scan(const std::optional<fs::path>& resources, std::shared_ptr<ScanSessie> 
         std::lock_guard slot(m);
         events.push_back(naam + " " + payload);
     });
-    zyl::shell::InProcesRuntime runtime;
+    zyl::shell::DraadRuntime runtime;
     std::promise<ScanUitkomst> belofte;
     voer_scan_uit_command(app, sessie, ScanCommandInvoer{std::move(contract)}, runtime,
                           [&](ScanUitkomst u) { belofte.set_value(std::move(u)); }, std::move(engine));
@@ -96,7 +86,7 @@ TEST(ScanCommand, ReportsProgressInOrderAndAnswersWithTheScore) {
 }
 
 TEST(ScanCommand, PercentagesKeepTheirExactTexts) {
-    std::vector<std::string> regels;
+    std::vector<zyl_test::TestRegel> regels;
     for (int i = 0; i < 50; ++i) regels.push_back(veldregel("R" + std::to_string(i), i < 29 ? "a == true" : "a == false"));
     Resources r(regels);
     EXPECT_EQ(antwoord(scan(r.map(), std::make_shared<ScanSessie>(), contract).uitkomst),
@@ -106,6 +96,31 @@ TEST(ScanCommand, PercentagesKeepTheirExactTexts) {
     EXPECT_EQ(antwoord(scan(leeg.map(), sessie, contract).uitkomst),
               R"(OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
     EXPECT_TRUE(sessie->regel_resultaten.lees()->value().empty());
+}
+
+TEST(ScanCommand, WritesItsRecordsWithTheirNumberFormsAndKeyOrder) {
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        ScorerUitvoer uitvoer;
+        const char* verwacht;
+    } gevallen[] = {
+        {{100.0, "Groen", 0, 0, 0},
+         R"({"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0})"},
+        {{0.0, "Rood", 3, 2, 1}, R"({"compliance_percentage":0.0,"score_klasse":"Rood","hoog":3,"midden":2,"laag":1})"},
+        {{200.0 / 3.0, "Oranje", 0, 1, 0},
+         R"({"compliance_percentage":66.66666666666667,"score_klasse":"Oranje","hoog":0,"midden":1,"laag":0})"},
+        {{57.99999999999999, "Rood", max, 0, max},
+         R"({"compliance_percentage":57.99999999999999,"score_klasse":"Rood","hoog":18446744073709551615,"midden":0,"laag":18446744073709551615})"},
+        {{1e-7, "a\"\x01", 0, 0, 0},
+         R"({"compliance_percentage":1e-7,"score_klasse":"a\"\u0001","hoog":0,"midden":0,"laag":0})"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.verwacht);
+        EXPECT_EQ(schrijf_scorer_uitvoer(g.uitvoer), g.verwacht);
+        EXPECT_EQ(schrijf_scan_antwoord({g.uitvoer}), std::string(R"({"scorer_uitvoer":)") + g.verwacht + "}");
+    }
+    EXPECT_EQ(schrijf_scan_voortgang({0, 0}), R"({"verwerkt":0,"totaal":0})");
+    EXPECT_EQ(schrijf_scan_voortgang({7, max}), R"({"verwerkt":7,"totaal":18446744073709551615})");
 }
 
 TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {
@@ -176,8 +191,9 @@ TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {
 }
 
 TEST(ScanCommand, TheExtendedScanRunsTheDocumentRules) {
-    const std::string document =
-        regel("D1", R"("")", R"("vereist_document_type":"privacyverklaring")", "triveld_met_documentcontrole_alleen");
+    zyl_test::TestRegel document = veldregel("D1", "");
+    document.scan_modus = "triveld_met_documentcontrole_alleen";
+    document.leden = zyl_test::document_koppeling("privacyverklaring");
     Resources r({veldregel("R1", "a == true"), document});
     const nlohmann::json kort = {{"a", true}, {"scan_configuratie", {{"scan_modus", "triveld"}}}};
     nlohmann::json uitgebreid = kort;

@@ -97,7 +97,7 @@ TEST(Shell, AReplyChannelAnswersOnce) {
 }
 
 TEST(Shell, BlockingWorkResumesTheTaskWithItsResultOrWhatStoppedIt) {
-    InProcesRuntime runtime(1, 1);
+    DraadRuntime runtime(1, 1);
     std::promise<std::expected<int, std::string>> goed, kapot;
     blokkerend<int>(runtime, [] { return 42; }, [&](auto r) { goed.set_value(r); });
     blokkerend<int>(runtime, []() -> int { throw std::runtime_error("schijf weg"); }, [&](auto r) { kapot.set_value(r); });
@@ -106,7 +106,7 @@ TEST(Shell, BlockingWorkResumesTheTaskWithItsResultOrWhatStoppedIt) {
 }
 
 TEST(Shell, BlockingWorkNotStartedWhenTheRuntimeStopsIsCancelled) {
-    InProcesRuntime runtime(1, 1);
+    DraadRuntime runtime(1, 1);
     std::latch bezig(1);
     std::promise<void> los;
     auto los_f = los.get_future();
@@ -124,7 +124,7 @@ TEST(Shell, BlockingWorkNotStartedWhenTheRuntimeStopsIsCancelled) {
 
 // A job that throws ends alone: the thread that ran it takes the next job.
 TEST(Shell, AJobThatThrowsEndsAloneAndThePoolGoesOn) {
-    InProcesRuntime runtime(1, 1);
+    DraadRuntime runtime(1, 1);
     std::promise<int> taak, werk;
     runtime.start_taak([] { throw std::runtime_error("taak kapot"); });
     runtime.start_taak([&] { taak.set_value(1); });

@@ -16,6 +16,8 @@
 #include "app/lib.hpp"
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
+#include "test_support/regelset.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
@@ -23,20 +25,17 @@ using namespace zyl::app;
 namespace fs = std::filesystem;
 
 TEST(Stress, ConcurrentScansStopsAndReportsAreEachAnsweredOnce) {
-    const fs::path map = fs::temp_directory_path() / ("zyl-stress-" + std::to_string(::getpid()));
-    fs::remove_all(map);
-    fs::create_directories(map);
-    std::string regels;
-    for (int i = 0; i < 30; ++i) {
-        regels += (i ? "," : "") + std::string(R"({"rule_id":"R)") + std::to_string(i) +
-                  R"(","artikel":"Art. 5","titel":"T","check":"a == true","scan_modus":"triveld","risico_niveau":"laag",)"
-                  R"("boete_categorie":"categorie1","status_bij_falen":"verkeerd","gekoppeld_veld":"a"})";
+    const zyl_test::TijdelijkeMap tijdelijk("zyl-stress");
+    const fs::path& map = tijdelijk.pad();
+    std::vector<zyl_test::TestRegel> regels(30);
+    for (std::size_t i = 0; i < regels.size(); ++i) {
+        regels[i].id = "R" + std::to_string(i);
+        regels[i].risico = "laag";
     }
-    std::ofstream(map / "zyl_triveld_ruleset_v1_0_7.json")
-        << R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)" << regels
-        << "]}";
-    std::ofstream(map / "zyl_triveld_ruleset_parameters_v1_3.json")
-        << R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":1},"ruleset_actualiteit_dagen":{"waarde":1}}})";
+    tijdelijk.schrijf("zyl_triveld_ruleset_v1_0_7.json", zyl_test::regelset_tekst(regels));
+    tijdelijk.schrijf(
+        "zyl_triveld_ruleset_parameters_v1_3.json",
+        R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":1},"ruleset_actualiteit_dagen":{"waarde":1}}})");
 
     DispatcherInstellingen instellingen;
     instellingen.rapport.benchmark_log = map / "benchmark_testdata" / "benchmark_log.jsonl";
@@ -114,7 +113,6 @@ TEST(Stress, ConcurrentScansStopsAndReportsAreEachAnsweredOnce) {
               R"({"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})");
     EXPECT_EQ(sessie->regel_resultaten.lees()->value().size(), 30u);
     EXPECT_EQ(events.load() - events_bij_stops, 30);
-    fs::remove_all(map);
 }
 
 }  // namespace

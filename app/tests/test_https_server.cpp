@@ -16,19 +16,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "json/hex.hpp"
+
 extern char** environ;
 
 namespace zyl::app::test {
-
-namespace {
-
-std::filesystem::path maak_tijdelijke_map() {
-    std::string sjabloon = (std::filesystem::temp_directory_path() / "zyl-update-test-XXXXXX").string();
-    if (!mkdtemp(sjabloon.data())) return {};
-    return sjabloon;
-}
-
-}  // namespace
 
 TestHttpsServer::TestHttpsServer() {
     // A proxy from the environment must not come between the client and
@@ -36,11 +28,6 @@ TestHttpsServer::TestHttpsServer() {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
 
-    map_ = maak_tijdelijke_map();
-    if (map_.empty()) {
-        ADD_FAILURE() << "no temporary folder";
-        return;
-    }
     int uitvoer[2];
     if (pipe(uitvoer) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -51,7 +38,7 @@ TestHttpsServer::TestHttpsServer() {
     posix_spawn_file_actions_adddup2(&acties, uitvoer[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&acties, uitvoer[0]);
     posix_spawn_file_actions_addclose(&acties, uitvoer[1]);
-    std::string python = "python3", script = ZYL_TEST_HTTPS_SERVER, map = map_.string();
+    std::string python = "python3", script = ZYL_TEST_HTTPS_SERVER, map = map_.pad().string();
     std::vector<char*> argv{python.data(), script.data(), map.data(), nullptr};
     const int fout = posix_spawnp(&pid_, "python3", &acties, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acties);
@@ -75,10 +62,6 @@ TestHttpsServer::~TestHttpsServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
-    }
-    if (!map_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(map_, ec);
     }
 }
 
@@ -141,13 +124,7 @@ std::string TestSleutel::onderteken_hex(std::string_view bericht) const {
 }
 
 std::string naar_hex(const unsigned char* data, std::size_t lengte) {
-    static constexpr char cijfers[] = "0123456789abcdef";
-    std::string uit;
-    for (std::size_t i = 0; i < lengte; ++i) {
-        uit += cijfers[data[i] >> 4];
-        uit += cijfers[data[i] & 0xf];
-    }
-    return uit;
+    return zyl::json::hex_tekst(std::span<const unsigned char>(data, lengte));
 }
 
 }  // namespace zyl::app::test

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "test_support/tijdelijke_map.hpp"
+
 struct evp_pkey_st;
 
 namespace zyl::app::test {
@@ -36,7 +38,7 @@ public:
     std::string url(std::string_view naam) const;
 
 private:
-    std::filesystem::path map_;
+    zyl_test::TijdelijkeMap map_{"zyl-update-test"};  // removed after the server has stopped
     pid_t pid_ = -1;
     int poort_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "json/hex.hpp"
 #include "platform/bestand.hpp"
 
 namespace zyl::json {
@@ -162,7 +163,6 @@ std::string decimaal_getal_tekst(double waarde) {
 }
 
 void schrijf_json_string(std::string& uit, std::string_view tekst) {
-    static constexpr char hex[] = "0123456789abcdef";
     uit += '"';
     for (char ch : tekst) {
         const auto b = static_cast<unsigned char>(ch);
@@ -177,8 +177,7 @@ void schrijf_json_string(std::string& uit, std::string_view tekst) {
             default:
                 if (b < 0x20) {
                     uit += "\\u00";
-                    uit += hex[b >> 4];
-                    uit += hex[b & 0xF];
+                    voeg_hex_toe(uit, b);
                 } else {
                     uit += ch;
                 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/bestand.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
@@ -28,21 +29,8 @@ using Soort = zyl::platform::BestandsFout::Soort;
 
 class Bestanden : public ::testing::Test {
 protected:
-    void SetUp() override {
-        map_ = fs::temp_directory_path() / ("zyl-platform-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(map_);
-        fs::create_directories(map_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(map_, ec);
-    }
-
     fs::path schrijf(const std::string& naam, const std::string& inhoud) const {
-        const auto p = map_ / naam;
-        std::ofstream(p, std::ios::binary) << inhoud;
-        return p;
+        return tijdelijk_.schrijf(naam, inhoud);
     }
     static std::string lees(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -55,7 +43,8 @@ protected:
         return uit;
     }
 
-    fs::path map_;
+    const zyl_test::TijdelijkeMap tijdelijk_{"zyl-platform"};
+    const fs::path map_ = tijdelijk_.pad();
 };
 
 std::string willekeurig(std::size_t n) {

@@ -6,40 +6,20 @@
 #include <cstddef>
 #include <string_view>
 
+#include "json/tekst.hpp"
+
 namespace report_generator::utf8 {
 
 // Stands for a malformed byte (each such byte counts as one character).
 inline constexpr char32_t ongeldig = 0xFFFFFFFF;
 
-// Decodes the character starting at `i`; sets `lengte` to its byte count.
+// Decodes the character starting at `i`; sets `lengte` to its byte count
+// (1 for a malformed byte). The JSON reader's decoder: one rule for what
+// well-formed UTF-8 is.
 inline char32_t decodeer(std::string_view s, std::size_t i, std::size_t& lengte) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    lengte = 1;
-    if (b0 < 0x80) return b0;
-    std::size_t n;
-    char32_t c;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-        c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        c = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        c = b0 & 0x07;
-    } else {
-        return ongeldig;
-    }
-    if (i + n > s.size()) return ongeldig;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return ongeldig;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-        return ongeldig;
-    lengte = n;
-    return c;
+    const zyl::json::Utf8Teken teken = zyl::json::lees_utf8_teken(s, i);
+    lengte = teken.lengte;
+    return teken.geldig ? teken.code : ongeldig;
 }
 
 // Calls stap(character, its bytes) for each character until it returns false.

@@ -14,6 +14,7 @@
 #include "hulp.hpp"
 #include "report_generator/opmaak.hpp"
 #include "report_generator/rapport.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace report_generator {
 namespace {
@@ -222,13 +223,6 @@ protected:
     void SetUp() override {
         for (const char* p : {"qpdf", "pdfinfo", "pdffonts", "pdftotext"})
             if (!heeft_programma(p)) GTEST_SKIP() << p << " ontbreekt (scripts/install-deps.sh)";
-        map_ = std::filesystem::temp_directory_path() /
-               ("rg_pdf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::create_directories(map_);
-    }
-    void TearDown() override {
-        if (!map_.empty()) std::filesystem::remove_all(map_);
     }
 
     std::string schrijf(const RapportInvoer& invoer, const std::string& naam) {
@@ -241,7 +235,8 @@ protected:
         return pad;
     }
 
-    std::filesystem::path map_;
+    const zyl_test::TijdelijkeMap tijdelijk_{"rg_pdf"};
+    const std::filesystem::path map_ = tijdelijk_.pad();
     std::string logo_regel_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "hulp.hpp"
 #include "report_generator/secties.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace report_generator {
 namespace {
@@ -461,19 +462,8 @@ std::string maak_png(std::uint32_t w, std::uint32_t h) {
 
 class Logo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        map_ = std::filesystem::temp_directory_path() /
-               ("rg_logo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(map_);
-        std::filesystem::create_directories(map_);
-    }
-    void TearDown() override { std::filesystem::remove_all(map_); }
-
     std::filesystem::path schrijf(const std::string& naam, const std::string& inhoud) {
-        const auto pad = map_ / naam;
-        std::ofstream(pad, std::ios::binary) << inhoud;
-        return pad;
+        return tijdelijk_.schrijf(naam, inhoud);
     }
 
     // Places the logo on a recording; returns the image placements and the stderr line.
@@ -484,7 +474,8 @@ protected:
         return {alle<opname::Afbeelding>(doc), ::testing::internal::GetCapturedStderr()};
     }
 
-    std::filesystem::path map_;
+    const zyl_test::TijdelijkeMap tijdelijk_{"rg_logo"};
+    const std::filesystem::path map_ = tijdelijk_.pad();
 };
 
 constexpr std::string_view geladen = "[report_generator] voorblad-logo: geladen van schijf\n";

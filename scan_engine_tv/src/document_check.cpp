@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <openssl/evp.h>
 
+#include "json/hex.hpp"
 #include "platform/bestand.hpp"
 #include "scan_engine_tv/tijd.hpp"
 #include "teksten.hpp"
@@ -51,17 +53,6 @@ std::string_view geen_gewoon_bestand(Bestandssoort soort) {
 struct EvpContextVrijgeven {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-
-std::string hex(const unsigned char* bytes, unsigned int lengte) {
-    static constexpr char cijfers[] = "0123456789abcdef";
-    std::string uit;
-    uit.reserve(lengte * 2);
-    for (unsigned int i = 0; i < lengte; ++i) {
-        uit += cijfers[bytes[i] >> 4];
-        uit += cijfers[bytes[i] & 0x0F];
-    }
-    return uit;
-}
 
 }  // namespace
 
@@ -126,7 +117,7 @@ std::expected<DocumentResultaat, ScanFout> controleer_document(std::string_view 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int lengte = 0;
     if (EVP_DigestFinal_ex(ctx.get(), digest, &lengte) != 1) return std::unexpected(onbereikbaar(bestandspad, ENOMEM));
-    resultaat.sha256 = hex(digest, lengte);
+    resultaat.sha256 = zyl::json::hex_tekst(std::span<const unsigned char>(digest, lengte));
     resultaat.status = RegelStatus::Goed;
     return resultaat;
 }

@@ -203,6 +203,13 @@ std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden) {
     return Tijdstip{dagen * seconden_per_dag + tijd_van_dag, nu.nanoseconden};
 }
 
+std::string seconde_breuk(std::uint32_t nanoseconden) {
+    if (nanoseconden == 0) return "";
+    if (nanoseconden % 1'000'000 == 0) return fmt::format(".{:03}", nanoseconden / 1'000'000);
+    if (nanoseconden % 1'000 == 0) return fmt::format(".{:06}", nanoseconden / 1'000);
+    return fmt::format(".{:09}", nanoseconden);
+}
+
 std::string utc_tekst(Tijdstip t) {
     const auto [dagnummer, rest] = dag_en_seconde(t.seconden);
     const Datum d = datum_van_dagen(dagnummer);
@@ -210,14 +217,7 @@ std::string utc_tekst(Tijdstip t) {
                                                      : fmt::format("{}{:04}", d.jaar < 0 ? '-' : '+',
                                                                    d.jaar < 0 ? -d.jaar : d.jaar);
     uit += fmt::format("-{:02}-{:02}T{:02}:{:02}:{:02}", d.maand, d.dag, rest / 3600, rest / 60 % 60, rest % 60);
-    if (t.nanoseconden % 1'000'000 == 0) {
-        if (t.nanoseconden != 0) uit += fmt::format(".{:03}", t.nanoseconden / 1'000'000);
-    } else if (t.nanoseconden % 1000 == 0) {
-        uit += fmt::format(".{:06}", t.nanoseconden / 1000);
-    } else {
-        uit += fmt::format(".{:09}", t.nanoseconden);
-    }
-    return uit + "+00:00";
+    return uit + seconde_breuk(t.nanoseconden) + "+00:00";
 }
 
 }  // namespace scan_engine_tv

@@ -11,6 +11,7 @@
 #include "json/record.hpp"
 #include "scan_engine_tv/ruleset.hpp"
 #include "test_hulp.hpp"
+#include "test_support/regelset.hpp"
 
 
 namespace {
@@ -20,20 +21,13 @@ using scan_engine_tv::ScanFout;
 // A file holding `inhoud` in a fresh temporary folder, removed afterwards.
 class TijdelijkBestand {
 public:
-    explicit TijdelijkBestand(const std::string& inhoud) {
-        map_ = std::filesystem::temp_directory_path() /
-               ("zyl-ruleset-" + std::to_string(::getpid()) + "-" + std::to_string(teller_++));
-        std::filesystem::create_directories(map_);
-        pad_ = map_ / "zyl_triveld_ruleset_v1_0_7.json";
-        std::ofstream(pad_, std::ios::binary) << inhoud;
-    }
-    ~TijdelijkBestand() { std::filesystem::remove_all(map_); }
+    explicit TijdelijkBestand(const std::string& inhoud)
+        : pad_(map_.schrijf("zyl_triveld_ruleset_v1_0_7.json", inhoud)) {}
     const std::filesystem::path& pad() const { return pad_; }
-    const std::filesystem::path& map() const { return map_; }
+    const std::filesystem::path& map() const { return map_.pad(); }
 
 private:
-    static inline int teller_ = 0;
-    std::filesystem::path map_;
+    zyl_test::TijdelijkeMap map_{"zyl-ruleset"};
     std::filesystem::path pad_;
 };
 
@@ -244,17 +238,18 @@ TEST(LeesRuleset, ArrayFormLoadsLikeObjectForm) {
 
 // --- the loader
 
+// A rule with its link members `koppel` and its check as JSON text.
 std::string regel(const std::string& id, const std::string& koppel, const std::string& check = R"("a == b")") {
-    return R"({"rule_id":")" + id + R"(","artikel":"A","titel":"T","check":)" + check +
-           R"(,"scan_modus":"triveld","risico_niveau":"laag","boete_categorie":"categorie1",)"
-           R"("status_bij_falen":"verkeerd")" +
-           (koppel.empty() ? "" : "," + koppel) + "}";
+    zyl_test::TestRegel r;
+    r.id = id;
+    r.artikel = "A";
+    r.check_json = check;
+    r.risico = "laag";
+    r.leden = koppel;
+    return zyl_test::regel_tekst(r);
 }
 
-std::string ruleset(const std::string& regels) {
-    return R"({"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[)" +
-           regels + "]}";
-}
+std::string ruleset(const std::string& regels) { return zyl_test::regelset_tekst(regels); }
 
 std::string koppelfout(const std::string& id) {
     return "Regel " + id +

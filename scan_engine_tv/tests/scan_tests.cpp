@@ -14,6 +14,7 @@
 
 #include "scan_engine_tv/engine.hpp"
 #include "test_hulp.hpp"
+#include "test_support/regelset.hpp"
 
 namespace {
 
@@ -35,24 +36,23 @@ struct RegelSpec {
 };
 
 std::string ruleset_tekst(const std::vector<RegelSpec>& regels) {
-    json lijst = json::array();
+    std::vector<zyl_test::TestRegel> lijst;
     for (const RegelSpec& r : regels) {
-        json regel = {{"rule_id", r.id},          {"artikel", "Art. " + r.id}, {"titel", "Titel " + r.id},
-                      {"check", r.check},         {"scan_modus", r.scan_modus}, {"risico_niveau", r.risico},
-                      {"boete_categorie", "categorie1"}, {"status_bij_falen", r.status_bij_falen}};
-        if (r.document_type.empty())
-            regel["gekoppeld_veld"] = "a";
-        else
-            regel["vereist_document_type"] = r.document_type;
-        lijst.push_back(regel);
+        zyl_test::TestRegel t;
+        t.id = r.id;
+        t.artikel = "Art. " + r.id;
+        t.titel = "Titel " + r.id;
+        t.check = r.check;
+        t.scan_modus = r.scan_modus;
+        t.risico = r.risico;
+        t.status_bij_falen = r.status_bij_falen;
+        if (!r.document_type.empty()) t.leden = zyl_test::document_koppeling(r.document_type);
+        lijst.push_back(std::move(t));
     }
-    return json{{"_meta", {{"ruleset_versie", "1"}, {"gekoppeld_datamodel", "d"}, {"gekoppelde_parameters", "p"}}},
-                {"regels", lijst}}
-        .dump();
+    return zyl_test::regelset_tekst(lijst);
 }
 
-constexpr const char* parameters_tekst =
-    R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+using zyl_test::parameters_tekst;
 
 struct Verloop {
     std::expected<scan_engine_tv::ScanResultaat, ScanFout> resultaat;

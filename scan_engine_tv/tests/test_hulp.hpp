@@ -1,6 +1,7 @@
-// Helpers shared by the engine's tests: temporary folders and files, a
-// readable form of a ScanFout in failure messages, work on a thread of its
-// own with a bounded wait, and noticing that a file is being read.
+// Helpers shared by the engine's tests, beside the test-support library's
+// temporary folder: a readable form of a ScanFout in failure messages, work
+// on a thread of its own with a bounded wait, and noticing that a file is
+// being read.
 #pragma once
 
 #include <poll.h>
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <ostream>
 #include <string>
@@ -17,40 +17,13 @@
 #include <type_traits>
 
 #include "scan_engine_tv/engine.hpp"
+#include "test_support/tijdelijke_map.hpp"
 
 namespace scan_engine_tv {
 inline void PrintTo(const ScanFout& f, std::ostream* os) { *os << f.naam() << "(\"" << f.bericht << "\")"; }
 }  // namespace scan_engine_tv
 
 namespace zyl_test {
-
-// A fresh temporary folder, removed with everything in it afterwards.
-class TijdelijkeMap {
-public:
-    TijdelijkeMap() {
-        pad_ = std::filesystem::temp_directory_path() /
-               ("zyl-engine-" + std::to_string(::getpid()) + "-" + std::to_string(teller_++));
-        std::filesystem::create_directories(pad_);
-    }
-    ~TijdelijkeMap() {
-        std::error_code ec;
-        std::filesystem::remove_all(pad_, ec);
-    }
-    TijdelijkeMap(const TijdelijkeMap&) = delete;
-    TijdelijkeMap& operator=(const TijdelijkeMap&) = delete;
-
-    const std::filesystem::path& pad() const { return pad_; }
-
-    std::filesystem::path schrijf(const std::string& naam, const std::string& inhoud) const {
-        const auto p = pad_ / naam;
-        std::ofstream(p, std::ios::binary) << inhoud;
-        return p;
-    }
-
-private:
-    static inline int teller_ = 0;
-    std::filesystem::path pad_;
-};
 
 // Runs `f` on a thread of its own and hands back its result. The thread is
 // left to itself, so a test that waits with wait_for fails on a hang instead

@@ -26,8 +26,8 @@ namespace {
 // waits for every pending call when asked to.
 class Aanroeper {
 public:
-    explicit Aanroeper(std::string resource_map)
-        : shell_(std::filesystem::path(std::move(resource_map)),
+    explicit Aanroeper(std::string resourcemap_pad)
+        : shell_(std::filesystem::path(std::move(resourcemap_pad)),
                  [this](const std::string& naam, const std::string& payload) { druk("EVENT", naam + " " + payload); },
                  [](shell::PaginaAanroep&& a) { return app::verwerk_opdracht(std::move(a)); }) {
         shell_.state().registreer(std::make_shared<app::ScanSessie>());
@@ -65,8 +65,8 @@ private:
     shell::InProcesShell shell_;
 };
 
-int calls(const char* resource_map) {
-    Aanroeper aanroeper(resource_map);
+int calls(const char* resourcemap_pad) {
+    Aanroeper aanroeper(resourcemap_pad);
     for (std::string lijn; std::getline(std::cin, lijn);) {
         if (lijn.empty()) continue;
         auto w = json::lees_waarde_uit_tekst(lijn);

@@ -34,17 +34,6 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstelling
 
 // --- start-up
 
-namespace opstart_teksten {
-inline constexpr std::string_view product_naam = "Morvane ZYL Triveld";
-inline constexpr std::string_view identificatie = "nl.morvane.zyl-triveld";
-inline constexpr std::string_view onherstelbaar = "fatal error on the main thread: ";
-inline constexpr std::string_view draad_mislukt = "unable to create thread with 8MiB stack";
-inline constexpr std::string_view configuratie_mislukt =
-    "building the generated configuration of the desktop shell failed during creation";
-inline constexpr std::string_view draaien_mislukt = "error while running the desktop application (GTK shell)";
-inline constexpr std::string_view sessie_dubbel = "a state object of type ScanSessie is already registered";
-}  // namespace opstart_teksten
-
 // The stack of the thread that builds the shell configuration.
 inline constexpr std::size_t configuratie_stapel = 8 * 1024 * 1024;
 

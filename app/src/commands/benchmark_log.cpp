@@ -5,6 +5,7 @@
 #include "json/schrijver.hpp"
 #include "platform/bestand.hpp"
 #include "platform/proces.hpp"
+#include "scan_engine_tv/tijd.hpp"
 
 namespace zyl::app {
 
@@ -22,26 +23,20 @@ std::optional<T> kopie(Slot<T>& slot) {
     return *w;
 }
 
-std::string breuk(std::int64_t nanos) {
-    if (nanos == 0) return "";
-    if (nanos % 1'000'000 == 0) return fmt::format(".{:03}", nanos / 1'000'000);
-    if (nanos % 1'000 == 0) return fmt::format(".{:06}", nanos / 1'000);
-    return fmt::format(".{:09}", nanos);
-}
-
 }  // namespace
 
 std::filesystem::path benchmark_log_pad() { return ZYL_BENCHMARK_LOG_PAD; }
 
 std::string lokale_tijd_rfc3339(std::chrono::system_clock::time_point moment) {
     const auto seconden = std::chrono::floor<std::chrono::seconds>(moment);
-    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - seconden).count();
+    const auto nanos =
+        static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(moment - seconden).count());
     const platform::LokaleTijd lokaal = platform::lokale_tijd(seconden);
     const long offset = lokaal.utc_offset_seconden;
     const long minuten = (offset < 0 ? -offset : offset) / 60;
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}{:02}:{:02}", lokaal.jaar, lokaal.maand, lokaal.dag,
-                       lokaal.uur, lokaal.minuut, lokaal.seconde, breuk(nanos), offset < 0 ? '-' : '+', minuten / 60,
-                       minuten % 60);
+                       lokaal.uur, lokaal.minuut, lokaal.seconde, scan_engine_tv::seconde_breuk(nanos),
+                       offset < 0 ? '-' : '+', minuten / 60, minuten % 60);
 }
 
 std::string bouw_benchmarkregel(Moment scan_start, Moment ruleset_geladen, Moment regels_geevalueerd,

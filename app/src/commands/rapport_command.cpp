@@ -6,18 +6,18 @@
 
 #include "app/commands/benchmark_log.hpp"
 #include "app/commands/scan_command.hpp"
+#include "app/teksten.hpp"
 #include "json/lezer.hpp"
 #include "json/tekst.hpp"
 #include "platform/bestand.hpp"
 #include "platform/proces.hpp"
 #include "report_generator/rapport.hpp"
+#include "scan_engine_tv/ruleset.hpp"
+#include "scan_engine_tv/tijd.hpp"
 
 namespace zyl::app {
 
 namespace {
-
-constexpr std::string_view status_teksten[] = {"goed", "deels", "verkeerd"};
-constexpr std::string_view risico_teksten[] = {"laag", "midden", "hoog"};
 
 std::string tekst_of_leeg(const nlohmann::json& element, const char* sleutel) {
     const auto it = element.find(sleutel);
@@ -82,8 +82,9 @@ report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResulta
     report_generator::RapportBevinding b;
     b.artikel = std::move(r.artikel);
     b.titel = std::move(r.titel);
-    b.status = status_teksten[static_cast<std::size_t>(r.status)];
-    b.risico = risico_teksten[static_cast<std::size_t>(r.risico_niveau)];
+    // The words of the rule set's own enumerations.
+    b.status = json::EnumInfo<scan_engine_tv::RegelStatus>::waarden[static_cast<std::size_t>(r.status)];
+    b.risico = json::EnumInfo<scan_engine_tv::RisicoNiveau>::waarden[static_cast<std::size_t>(r.risico_niveau)];
     if (const auto it = toelichtingen.find(r.rule_id); it != toelichtingen.end()) {
         b.toelichting = it->second.first;
         b.aanbeveling = it->second.second;
@@ -95,16 +96,7 @@ std::string datum(std::chrono::system_clock::time_point moment) {
     const auto dag = std::chrono::floor<std::chrono::days>(moment);
     const std::chrono::year_month_day ymd{dag};
     const std::chrono::hh_mm_ss tijd{std::chrono::floor<std::chrono::nanoseconds>(moment - dag)};
-    const auto nanos = tijd.subseconds().count();
-    std::string breuk;
-    if (nanos != 0) {
-        if (nanos % 1'000'000 == 0)
-            breuk = fmt::format(".{:03}", nanos / 1'000'000);
-        else if (nanos % 1'000 == 0)
-            breuk = fmt::format(".{:06}", nanos / 1'000);
-        else
-            breuk = fmt::format(".{:09}", nanos);
-    }
+    const std::string breuk = scan_engine_tv::seconde_breuk(static_cast<std::uint32_t>(tijd.subseconds().count()));
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}+00:00", static_cast<int>(ymd.year()),
                        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tijd.hours().count(),
                        tijd.minutes().count(), tijd.seconds().count(), breuk);
@@ -113,7 +105,7 @@ std::string datum(std::chrono::system_clock::time_point moment) {
 std::string uitgevoerd_door() {
     if (auto u = omgevingstekst("USER")) return *u;
     if (auto u = omgevingstekst("USERNAME")) return *u;
-    return std::string(rapport_teksten::onbekende_gebruiker);
+    return std::string(teksten::rapport::onbekende_gebruiker);
 }
 
 RapportOmgeving standaard_rapport_omgeving() { return {benchmark_log_pad()}; }
@@ -125,24 +117,24 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     const Moment start = std::chrono::steady_clock::now();
 
     auto resultaten = sessie.regel_resultaten.lees();
-    if (!resultaten) return unexpected(std::string(rapport_teksten::vergrendeling));
-    if (!*resultaten) return unexpected(std::string(rapport_teksten::geen_resultaten));
+    if (!resultaten) return unexpected(std::string(teksten::rapport::vergrendeling));
+    if (!*resultaten) return unexpected(std::string(teksten::rapport::geen_resultaten));
     auto score = sessie.score_resultaat.lees();
-    if (!score) return unexpected(std::string(rapport_teksten::vergrendeling));
-    if (!*score) return unexpected(std::string(rapport_teksten::geen_score));
+    if (!score) return unexpected(std::string(teksten::rapport::vergrendeling));
+    if (!*score) return unexpected(std::string(teksten::rapport::geen_score));
 
-    const auto map = app.resource_map();
-    if (!map) return unexpected(std::string(rapport_teksten::resource_map) + map.error());
+    const auto map = app.resourcemap_pad();
+    if (!map) return unexpected(std::string(teksten::resource_map_fout) + map.error());
 
     RegelToelichtingen toelichtingen;
     {
-        const auto tekst = json::lees_utf8_bestand(*map / scan_teksten::ruleset_bestand);
-        if (!tekst) return unexpected(std::string(rapport_teksten::ruleset_lezen) + tekst.error());
+        const auto tekst = json::lees_utf8_bestand(*map / teksten::scan::ruleset_bestand);
+        if (!tekst) return unexpected(std::string(teksten::rapport::ruleset_lezen) + tekst.error());
         const auto boom = json::lees_waarde_uit_tekst(*tekst);
-        if (!boom) return unexpected(std::string(rapport_teksten::ruleset_parsen) + boom.error().tekst());
+        if (!boom) return unexpected(std::string(teksten::rapport::ruleset_parsen) + boom.error().tekst());
         const auto regels = boom->is_object() ? boom->find("regels") : boom->end();
         if (!boom->is_object() || regels == boom->end() || !regels->is_array())
-            return unexpected(std::string(rapport_teksten::geen_regels));
+            return unexpected(std::string(teksten::rapport::geen_regels));
         toelichtingen = bouw_regel_toelichtingen(*regels);
     }
 
@@ -158,16 +150,16 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     rapport.laag = (*score)->laag;
 
     const auto pdf = report_generator::genereer_rapport_pdf(rapport);
-    if (!pdf) return unexpected(std::string(rapport_teksten::pdf) + pdf.error());
+    if (!pdf) return unexpected(std::string(teksten::rapport::pdf) + pdf.error());
 
     if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
-        return unexpected(std::string(rapport_teksten::map_aanmaken) + m.error());
+        return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
     if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(std::string(rapport_teksten::schrijven) + w.error().tekst);
+        return unexpected(std::string(teksten::rapport::schrijven) + w.error().tekst);
 
     if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
-        platform::schrijf_standaardfout(std::string(rapport_teksten::benchmark) + b.error() + "\n");
+        platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
     }
     return std::move(invoer.rapport_pad);
 }

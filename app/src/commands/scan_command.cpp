@@ -1,7 +1,6 @@
 #include "app/commands/scan_command.hpp"
 
-#include <fmt/format.h>
-
+#include "app/teksten.hpp"
 #include "json/tekst.hpp"
 #include "scan_engine_tv/scorer.hpp"
 
@@ -15,20 +14,11 @@ std::expected<ScanCommandInvoer, std::string> lees_scan_argument(shell::PaginaAa
     return shell::neem_pagina_argument(aanroep, "invoer", lees_scan_command_invoer);
 }
 
-std::string schrijf_scorer_uitvoer(const ScorerUitvoer& u) {
-    std::string klasse;
-    json::schrijf_json_string(klasse, u.score_klasse);
-    return fmt::format(R"({{"compliance_percentage":{},"score_klasse":{},"hoog":{},"midden":{},"laag":{}}})",
-                       json::json_getal_tekst(u.compliance_percentage), klasse, u.hoog, u.midden, u.laag);
-}
+std::string schrijf_scorer_uitvoer(const ScorerUitvoer& u) { return json::naar_json_tekst(u); }
 
-std::string schrijf_scan_antwoord(const ScanCommandUitvoer& u) {
-    return R"({"scorer_uitvoer":)" + schrijf_scorer_uitvoer(u.scorer_uitvoer) + "}";
-}
+std::string schrijf_scan_antwoord(const ScanCommandUitvoer& u) { return json::naar_json_tekst(u); }
 
-std::string schrijf_scan_voortgang(const ScanVoortgang& v) {
-    return fmt::format(R"({{"verwerkt":{},"totaal":{}}})", v.verwerkt, v.totaal);
-}
+std::string schrijf_scan_voortgang(const ScanVoortgang& v) { return json::naar_json_tekst(v); }
 
 std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout) {
     std::string uit(fout.naam());
@@ -38,7 +28,7 @@ std::string beschrijf_scanfout(const scan_engine_tv::ScanFout& fout) {
 
 void meld_scan_voortgang(shell::AppHandle& app, std::uint64_t verwerkt, std::uint64_t totaal) {
     try {
-        app.emit(scan_teksten::event_naam, schrijf_scan_voortgang({verwerkt, totaal}));
+        app.emit(teksten::scan::event_naam, schrijf_scan_voortgang({verwerkt, totaal}));
     } catch (...) {
         // A progress event that cannot be sent must not stop the scan.
     }
@@ -67,21 +57,21 @@ using EngineUitkomst = std::expected<scan_engine_tv::ScanResultaat, scan_engine_
 ScanUitkomst beslis(ScanSessie& sessie, std::expected<EngineUitkomst, std::string> taak, Moment scan_start,
                     nlohmann::json contract_kopie) {
     using scan_engine_tv::ScanFout;
-    if (!taak) return std::unexpected(std::string(scan_teksten::taak_fout) + taak.error());
+    if (!taak) return std::unexpected(std::string(teksten::scan::taak_fout) + taak.error());
     if (!*taak) {
         // The engine ends with Geannuleerd only on the session's stop flag:
         // the page gets the cancellation as for any stop.
         if (taak->error().soort == ScanFout::Soort::Geannuleerd)
-            return std::unexpected(std::string(scan_teksten::geannuleerd));
+            return std::unexpected(std::string(teksten::scan::geannuleerd));
         return std::unexpected(beschrijf_scanfout(taak->error()));
     }
     scan_engine_tv::ScanResultaat& resultaat = **taak;
-    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(scan_teksten::geannuleerd));
+    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(teksten::scan::geannuleerd));
     const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
     const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
     const Moment scoring_klaar = std::chrono::steady_clock::now();
     ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
-                                             std::string(scan_teksten::klassen[score.score_klasse_index]),
+                                             std::string(scan_engine_tv::score_klassen[score.score_klasse_index]),
                                              score.hoog, score.midden, score.laag}};
     sla_resultaten_op(sessie, std::move(resultaat.regel_resultaten), score);
     sla_tijden_en_invoer_op(sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
@@ -97,16 +87,16 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
     const Moment scan_start = std::chrono::steady_clock::now();
     reset_sessie(*sessie);
 
-    auto resource_map = app.resource_map();
-    if (!resource_map) {
-        klaar(std::unexpected(std::string(scan_teksten::resource_map_fout) + resource_map.error()));
+    auto resourcemap_pad = app.resourcemap_pad();
+    if (!resourcemap_pad) {
+        klaar(std::unexpected(std::string(teksten::resource_map_fout) + resourcemap_pad.error()));
         return;
     }
     nlohmann::json contract_kopie = invoer.invoercontract;
     const auto modus = scan_modus_van(invoer.invoercontract);
     scan_engine_tv::ScanOpdracht opdracht{
-        *resource_map / scan_teksten::ruleset_bestand,
-        *resource_map / scan_teksten::parameters_bestand,
+        *resourcemap_pad / teksten::scan::ruleset_bestand,
+        *resourcemap_pad / teksten::scan::parameters_bestand,
         std::move(invoer.invoercontract),
         [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
         // The engine's cancel flag is the session's stop flag itself (a
@@ -128,9 +118,10 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
                 try {
                     return beslis(*sessie, std::move(taak), scan_start, std::move(contract_kopie));
                 } catch (const std::exception& e) {
-                    return std::unexpected(std::string(scan_teksten::taak_fout) + e.what());
+                    return std::unexpected(std::string(teksten::scan::taak_fout) + e.what());
                 } catch (...) {
-                    return std::unexpected(std::string(scan_teksten::taak_fout) + "unknown exception");
+                    return std::unexpected(std::string(teksten::scan::taak_fout) +
+                                           std::string(teksten::onbekende_uitzondering));
                 }
             }();
             klaar(std::move(uitkomst));

@@ -194,7 +194,8 @@ bool optie(const nlohmann::json& opties, const char* naam) {
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> resource_map_naast_programma(const std::filesystem::path& relatief) {
+std::expected<std::filesystem::path, std::string> resourcemap_pad_naast_programma(
+    const std::filesystem::path& relatief) {
     const auto programmamap = platform::programmamap();
     if (!programmamap)
         return std::unexpected("the running program's folder is unknown: " +
@@ -206,8 +207,8 @@ GtkShell::GtkShell() : post_(std::make_shared<PaginaPost>()) {}
 
 GtkShell::~GtkShell() = default;
 
-std::expected<std::filesystem::path, std::string> GtkShell::resource_map() const {
-    return resource_map_naast_programma(ZYL_RESOURCE_RELPAD);
+std::expected<std::filesystem::path, std::string> GtkShell::resourcemap_pad() const {
+    return resourcemap_pad_naast_programma(ZYL_RESOURCE_RELPAD);
 }
 
 void GtkShell::emit(std::string_view naam, std::string payload_json) {
@@ -278,7 +279,7 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 
     const unsigned kernen = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
-    runtime_ = std::make_unique<InProcesRuntime>(kernen, 4);
+    runtime_ = std::make_unique<DraadRuntime>(kernen, 4);
 
     WebKitWebContext* context = webkit_web_context_get_default();
     // Automation only for a process that WebKitWebDriver started.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/shell/desktop.hpp"
-#include "app/shell/in_proces.hpp"
+#include "app/shell/draad_runtime.hpp"
 #include "app/shell/shell.hpp"
 
 namespace zyl::shell {
@@ -18,7 +18,7 @@ class PaginaPost;
 // The resource folder: the folder of the running program joined with a
 // relative path fixed at build time (the same in the build tree and in an
 // installation).
-std::expected<std::filesystem::path, std::string> resource_map_naast_programma(
+std::expected<std::filesystem::path, std::string> resourcemap_pad_naast_programma(
     const std::filesystem::path& relatief);
 
 class GtkShell final : public AppBouwer, public AppHandle {
@@ -34,7 +34,7 @@ public:
     std::expected<void, std::string> draai(ShellConfiguratie configuratie) override;
 
     // AppHandle
-    std::expected<std::filesystem::path, std::string> resource_map() const override;
+    std::expected<std::filesystem::path, std::string> resourcemap_pad() const override;
     void emit(std::string_view naam, std::string payload_json) override;
 
     // A message from the page's `window.shell` (JSON text, read as in
@@ -48,7 +48,7 @@ private:
     void open_dialoog(long long id, const nlohmann::json& opties);
 
     StateRegister register_;
-    std::unique_ptr<InProcesRuntime> runtime_;
+    std::unique_ptr<DraadRuntime> runtime_;
     OpdrachtVerwerker verwerker_;
     Opstartstap opstartstap_;
     bool dialoog_ = false;

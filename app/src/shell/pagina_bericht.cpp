@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include <fmt/format.h>
-
+#include "app/teksten.hpp"
 #include "json/lezer.hpp"
 
 namespace zyl::shell {
@@ -13,10 +12,6 @@ namespace {
 
 // Names the argument object as a whole, as `window.shell.invoke` calls it.
 constexpr std::string_view hele_argument_object = "argumenten";
-
-std::string ongeldig_bericht(std::string_view veld) {
-    return fmt::format("the page message has no valid `{}`", veld);
-}
 
 // The member of the argument object in whose value the reader stops, read
 // again up to there; nullopt when it stops elsewhere (in a key, in the
@@ -59,15 +54,15 @@ std::optional<std::string> tekst_veld(const nlohmann::json& bericht, const char*
 
 Inhoud aanroep_van(const nlohmann::json& bericht) {
     auto commando = tekst_veld(bericht, "commando");
-    if (!commando) return weigering(ongeldig_bericht("commando"));
+    if (!commando) return weigering(teksten::shell::ongeldig_bericht("commando"));
     if (const auto ruw = bericht.find("ruw"); ruw != bericht.end()) {
         auto bytes = lees_ruw(*ruw);
-        if (!bytes) return weigering(ongeldig_bericht("ruw"));
+        if (!bytes) return weigering(teksten::shell::ongeldig_bericht("ruw"));
         return PaginaBericht::Aanroep{std::move(*commando), std::move(*bytes)};
     }
     if (!bericht.contains("argumenten")) return PaginaBericht::Aanroep{std::move(*commando), nlohmann::json::object()};
     const auto argumenten_tekst = tekst_veld(bericht, "argumenten");
-    if (!argumenten_tekst) return weigering(ongeldig_bericht("argumenten"));
+    if (!argumenten_tekst) return weigering(teksten::shell::ongeldig_bericht("argumenten"));
     auto argumenten = lees_argumenten(*commando, *argumenten_tekst);
     if (!argumenten) return weigering(std::move(argumenten).error());
     return PaginaBericht::Aanroep{std::move(*commando), std::move(*argumenten)};
@@ -76,7 +71,7 @@ Inhoud aanroep_van(const nlohmann::json& bericht) {
 Inhoud dialoog_van(const nlohmann::json& bericht) {
     if (!bericht.contains("opties")) return PaginaBericht::Dialoog{nlohmann::json::object()};
     const auto opties_tekst = tekst_veld(bericht, "opties");
-    if (!opties_tekst) return weigering(ongeldig_bericht("opties"));
+    if (!opties_tekst) return weigering(teksten::shell::ongeldig_bericht("opties"));
     auto opties = json::lees_waarde_uit_tekst(*opties_tekst);
     if (!opties) return weigering("invalid dialog options: " + opties.error().tekst());
     return PaginaBericht::Dialoog{std::move(*opties)};
@@ -84,10 +79,10 @@ Inhoud dialoog_van(const nlohmann::json& bericht) {
 
 Inhoud inhoud_van(const nlohmann::json& bericht) {
     const auto soort = tekst_veld(bericht, "soort");
-    if (!soort) return weigering(ongeldig_bericht("soort"));
+    if (!soort) return weigering(teksten::shell::ongeldig_bericht("soort"));
     if (*soort == "invoke") return aanroep_van(bericht);
     if (*soort == "dialoog") return dialoog_van(bericht);
-    return weigering(fmt::format("unknown page message kind `{}`", *soort));
+    return weigering(teksten::shell::onbekende_berichtsoort(*soort));
 }
 
 }  // namespace
@@ -96,8 +91,8 @@ std::expected<nlohmann::json, std::string> lees_argumenten(std::string_view comm
     auto waarde = json::lees_waarde_uit_tekst(tekst);
     if (waarde) return std::move(*waarde);
     const auto lid = onleesbaar_lid(tekst);
-    return std::unexpected(teksten::ongeldig_argument(lid ? std::string_view(*lid) : hele_argument_object, commando,
-                                                      waarde.error().tekst()));
+    return std::unexpected(teksten::shell::ongeldig_argument(lid ? std::string_view(*lid) : hele_argument_object,
+                                                             commando, waarde.error().tekst()));
 }
 
 std::optional<PaginaBericht> lees_pagina_bericht(std::string_view tekst) {

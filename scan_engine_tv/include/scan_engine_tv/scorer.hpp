@@ -2,8 +2,10 @@
 // score class and, per risk level, the count of rules not fully met.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "scan_engine_tv/engine.hpp"
 
@@ -18,6 +20,9 @@ struct ScoreResultaat {
 
     friend bool operator==(const ScoreResultaat&, const ScoreResultaat&) = default;
 };
+
+// The score classes' names, by score_klasse_index.
+inline constexpr std::array<std::string_view, 3> score_klassen{"Groen", "Oranje", "Rood"};
 
 // Pure; any list, the empty one included, gives a record.
 ScoreResultaat bereken_score(std::span<const RegelResultaat> regel_resultaten);

@@ -42,9 +42,13 @@ std::optional<Tijdstip> lees_datum_tijd(std::string_view tekst);
 // the earliest date the month arithmetic supports (proleptic Gregorian).
 std::optional<Tijdstip> maanden_terug(Tijdstip nu, std::uint32_t maanden);
 
-// RFC 3339 in UTC: "YYYY-MM-DDThh:mm:ss", the fraction of the second with 3,
-// 6 or 9 digits (the fewest that show it exactly) unless it is zero, and
-// "+00:00". Years outside 0..9999 carry a sign.
+// The fraction of a second as RFC 3339 writes it here: "" for zero, else a
+// point and 3, 6 or 9 digits, the fewest that show it exactly (".120",
+// ".123456", ".123456700"). `nanoseconden` lies below 1,000,000,000.
+std::string seconde_breuk(std::uint32_t nanoseconden);
+
+// RFC 3339 in UTC: "YYYY-MM-DDThh:mm:ss", the fraction of the second (see
+// seconde_breuk), and "+00:00". Years outside 0..9999 carry a sign.
 std::string utc_tekst(Tijdstip t);
 
 }  // namespace scan_engine_tv

@@ -32,22 +32,6 @@ struct RapportCommandInvoer {
 // rule_id -> (toelichting, aanbeveling)
 using RegelToelichtingen = std::unordered_map<std::string, std::pair<std::string, std::string>>;
 
-namespace rapport_teksten {
-inline constexpr std::string_view vergrendeling = "ZYL-RAPPORT-006: state vergrendeling mislukt";
-inline constexpr std::string_view geen_resultaten =
-    "ZYL-RAPPORT-007: geen scanresultaten beschikbaar, voer eerst een scan uit";
-inline constexpr std::string_view geen_score = "ZYL-RAPPORT-007: geen scorer-uitvoer beschikbaar, voer eerst een scan uit";
-inline constexpr std::string_view resource_map = "resource_dir niet beschikbaar: ";
-inline constexpr std::string_view ruleset_lezen = "ZYL-RAPPORT-008: ruleset lezen mislukt: ";
-inline constexpr std::string_view ruleset_parsen = "ZYL-RAPPORT-009: ruleset JSON parsen mislukt: ";
-inline constexpr std::string_view geen_regels = "ZYL-RAPPORT-009: ruleset JSON mist 'regels'-array";
-inline constexpr std::string_view pdf = "ZYL-RAPPORT-003: PDF-generatie mislukt: ";
-inline constexpr std::string_view map_aanmaken = "ZYL-RAPPORT-004: map aanmaken mislukt: ";
-inline constexpr std::string_view schrijven = "ZYL-RAPPORT-005: schrijven naar schijf mislukt: ";
-inline constexpr std::string_view benchmark = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
-inline constexpr std::string_view onbekende_gebruiker = "Onbekend";
-}  // namespace rapport_teksten
-
 // Decoders of the page's `invoer`, the object form and the array form. The
 // record reader takes either form, so both decode whichever they are given.
 json::Resultaat<RapportCommandInvoer> lees_rapport_command_invoer(const nlohmann::json& waarde);

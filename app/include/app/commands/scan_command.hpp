@@ -41,22 +41,13 @@ struct ScanVoortgang {
     std::uint64_t totaal = 0;
 };
 
-namespace scan_teksten {
-inline constexpr std::string_view event_naam = "scan_voortgang";
-inline constexpr std::string_view ruleset_bestand = "zyl_triveld_ruleset_v1_0_7.json";
-inline constexpr std::string_view parameters_bestand = "zyl_triveld_ruleset_parameters_v1_3.json";
-inline constexpr std::string_view geannuleerd = "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker";
-inline constexpr std::string_view resource_map_fout = "resource_dir niet beschikbaar: ";
-inline constexpr std::string_view taak_fout = "Scan-taak onderbroken: ";
-inline constexpr std::string_view klassen[] = {"Groen", "Oranje", "Rood"};
-}  // namespace scan_teksten
-
 // The decoder of the page's `invoer`: an object with the member
 // "invoercontract" (any JSON value), or a one-element array.
 json::Resultaat<ScanCommandInvoer> lees_scan_command_invoer(const nlohmann::json& waarde);
 // Takes and decodes the argument `invoer` of a page call.
 std::expected<ScanCommandInvoer, std::string> lees_scan_argument(shell::PaginaAanroep& aanroep);
 
+// The records as compact JSON, keys in declared order (the record writer).
 std::string schrijf_scorer_uitvoer(const ScorerUitvoer& uitvoer);
 std::string schrijf_scan_antwoord(const ScanCommandUitvoer& uitvoer);
 std::string schrijf_scan_voortgang(const ScanVoortgang& voortgang);
@@ -97,4 +88,30 @@ template <>
 struct zyl::json::RecordInfo<zyl::app::ScanCommandInvoer> {
     static constexpr std::string_view naam = "ScanCommandInvoer";
     static constexpr auto velden = std::tuple{veld("invoercontract", &zyl::app::ScanCommandInvoer::invoercontract)};
+};
+
+template <>
+struct zyl::json::RecordInfo<zyl::app::ScorerUitvoer> {
+    using T = zyl::app::ScorerUitvoer;
+    static constexpr std::string_view naam = "ScorerUitvoer";
+    static constexpr auto velden = std::tuple{
+        veld("compliance_percentage", &T::compliance_percentage),
+        veld("score_klasse", &T::score_klasse),
+        veld("hoog", &T::hoog),
+        veld("midden", &T::midden),
+        veld("laag", &T::laag),
+    };
+};
+
+template <>
+struct zyl::json::RecordInfo<zyl::app::ScanCommandUitvoer> {
+    static constexpr std::string_view naam = "ScanCommandUitvoer";
+    static constexpr auto velden = std::tuple{veld("scorer_uitvoer", &zyl::app::ScanCommandUitvoer::scorer_uitvoer)};
+};
+
+template <>
+struct zyl::json::RecordInfo<zyl::app::ScanVoortgang> {
+    using T = zyl::app::ScanVoortgang;
+    static constexpr std::string_view naam = "ScanVoortgang";
+    static constexpr auto velden = std::tuple{veld("verwerkt", &T::verwerkt), veld("totaal", &T::totaal)};
 };

@@ -1,80 +1,31 @@
-// The in-process implementation of the shell layer: plain threads, no
-// window. The tests and the probe drive the commands through it as the page
-// would.
+// The in-process implementation of the shell layer: no window, the task
+// runtime on plain threads. The tests, the probe and the fuzz targets drive
+// the commands through it as the page would.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "app/shell/draad_runtime.hpp"
 #include "app/shell/shell.hpp"
 
 namespace zyl::shell {
-
-// A fixed set of threads taking jobs from one queue. An exception that
-// leaves a job ends that job only.
-class Werkpool {
-public:
-    struct Taak {
-        std::move_only_function<void()> voer_uit;
-        std::move_only_function<void()> annuleer;  // may be empty
-    };
-
-    explicit Werkpool(unsigned draden);
-    ~Werkpool();  // runs what is queued, then joins
-
-    void plaats(Taak taak);
-    // Cancels every job still queued (calls its annuleer), lets the running
-    // ones finish and joins the threads. Jobs placed afterwards are cancelled
-    // at once.
-    void stop_en_annuleer();
-
-private:
-    void werk();
-
-    std::mutex mutex_;
-    std::condition_variable wakker_;
-    std::deque<Taak> wachtrij_;
-    bool stoppen_ = false;
-    std::vector<std::thread> draden_;
-};
-
-class InProcesRuntime final : public TaakRuntime {
-public:
-    InProcesRuntime(unsigned taak_draden = 2, unsigned blokkerende_draden = 4);
-    ~InProcesRuntime() override;
-
-    void start_taak(std::move_only_function<void()> taak) override;
-    void start_blokkerend(BlokkerendWerk werk) override;
-
-    // Cancels blocking work not yet started and waits for the rest, then
-    // lets the tasks finish.
-    void stop();
-
-private:
-    Werkpool taken_;
-    Werkpool blokkerend_;
-};
 
 class InProcesApp final : public AppHandle {
 public:
     using EventOntvanger = std::function<void(const std::string& naam, const std::string& payload_json)>;
 
-    // Without a resource folder, resource_map() fails with `ontbreekt`.
-    InProcesApp(std::optional<std::filesystem::path> resource_map, EventOntvanger ontvanger,
-                std::string ontbreekt = "resource folder not available");
+    // Without a resource folder, resourcemap_pad() fails with `ontbreekt`.
+    InProcesApp(std::optional<std::filesystem::path> resourcemap_pad, EventOntvanger ontvanger,
+                std::string ontbreekt = std::string(teksten::shell::geen_resource_map));
 
-    std::expected<std::filesystem::path, std::string> resource_map() const override;
+    std::expected<std::filesystem::path, std::string> resourcemap_pad() const override;
     void emit(std::string_view naam, std::string payload_json) override;
 
 private:
-    std::optional<std::filesystem::path> resource_map_;
+    std::optional<std::filesystem::path> resourcemap_pad_;
     EventOntvanger ontvanger_;
     std::string ontbreekt_;
 };
@@ -84,13 +35,13 @@ private:
 // handle is answered with the shell's not-found refusal.
 class InProcesShell {
 public:
-    InProcesShell(std::optional<std::filesystem::path> resource_map, InProcesApp::EventOntvanger events,
+    InProcesShell(std::optional<std::filesystem::path> resourcemap_pad, InProcesApp::EventOntvanger events,
                   OpdrachtVerwerker verwerker);
     ~InProcesShell();
 
     StateRegister& state() { return register_; }
     InProcesApp& app() { return app_; }
-    InProcesRuntime& runtime() { return runtime_; }
+    DraadRuntime& runtime() { return runtime_; }
 
     void roep_aan(std::string commando, std::variant<nlohmann::json, RuweBytes> argumenten,
                   AntwoordKanaal::Ontvanger ontvanger);
@@ -98,7 +49,7 @@ public:
 private:
     InProcesApp app_;
     StateRegister register_;
-    InProcesRuntime runtime_;
+    DraadRuntime runtime_;
     OpdrachtVerwerker verwerker_;
 };
 

@@ -18,23 +18,15 @@
 
 #include <nlohmann/json.hpp>
 
-namespace zyl::shell {
+#include "app/teksten.hpp"
 
-// The shell's own refusal texts.
-namespace teksten {
-std::string commando_niet_gevonden(std::string_view commando);
-std::string state_niet_geregistreerd(std::string_view argument, std::string_view commando, std::string_view type);
-std::string ongeldig_argument(std::string_view argument, std::string_view commando, std::string_view oorzaak);
-std::string sleutel_ontbreekt(std::string_view commando, std::string_view sleutel);
-std::string waarde_verwacht(std::string_view sleutel);
-std::string taak_geannuleerd();
-}  // namespace teksten
+namespace zyl::shell {
 
 class AppHandle {
 public:
     virtual ~AppHandle() = default;
-    // The folder that holds the application's resource files.
-    virtual std::expected<std::filesystem::path, std::string> resource_map() const = 0;
+    // The path of the folder that holds the application's resource files.
+    virtual std::expected<std::filesystem::path, std::string> resourcemap_pad() const = 0;
     // Sends an event to the page; `payload_json` is compact JSON text (its
     // key order is the record's). May be called from any thread.
     virtual void emit(std::string_view naam, std::string payload_json) = 0;
@@ -104,12 +96,12 @@ void blokkerend(TaakRuntime& runtime, std::move_only_function<R()> werk,
                 } catch (const std::exception& e) {
                     return std::unexpected(std::string(e.what()));
                 } catch (...) {
-                    return std::unexpected(std::string("unknown exception"));
+                    return std::unexpected(std::string(teksten::onbekende_uitzondering));
                 }
             }();
             runtime.start_taak([gedeeld, uitkomst = std::move(uitkomst)]() mutable { (*gedeeld)(std::move(uitkomst)); });
         },
-        [gedeeld]() { (*gedeeld)(std::unexpected(teksten::taak_geannuleerd())); },
+        [gedeeld]() { (*gedeeld)(std::unexpected(std::string(teksten::shell::taak_geannuleerd))); },
     });
 }
 
@@ -178,7 +170,8 @@ template <class T>
 std::expected<std::shared_ptr<T>, std::string> neem_state(PaginaAanroep& aanroep, std::string_view argument,
                                                           std::string_view type_naam) {
     auto object = aanroep.context.register_->zoek<T>();
-    if (!object) return std::unexpected(teksten::state_niet_geregistreerd(argument, aanroep.commando, type_naam));
+    if (!object)
+        return std::unexpected(teksten::shell::state_niet_geregistreerd(argument, aanroep.commando, type_naam));
     return object;
 }
 
@@ -190,13 +183,14 @@ auto neem_pagina_argument(PaginaAanroep& aanroep, std::string_view argument, F&&
     const auto* object = std::get_if<nlohmann::json>(&aanroep.argumenten);
     if (!object)
         return std::unexpected(
-            teksten::ongeldig_argument(argument, aanroep.commando, teksten::waarde_verwacht(argument)));
+            teksten::shell::ongeldig_argument(argument, aanroep.commando, teksten::shell::waarde_verwacht(argument)));
     const auto it = object->is_object() ? object->find(std::string(argument)) : object->end();
     if (!object->is_object() || it == object->end())
-        return std::unexpected(teksten::ongeldig_argument(argument, aanroep.commando,
-                                                          teksten::sleutel_ontbreekt(aanroep.commando, argument)));
+        return std::unexpected(teksten::shell::ongeldig_argument(
+            argument, aanroep.commando, teksten::shell::sleutel_ontbreekt(aanroep.commando, argument)));
     auto waarde = decodeer(*it);
-    if (!waarde) return std::unexpected(teksten::ongeldig_argument(argument, aanroep.commando, waarde.error().tekst()));
+    if (!waarde)
+        return std::unexpected(teksten::shell::ongeldig_argument(argument, aanroep.commando, waarde.error().tekst()));
     return std::move(*waarde);
 }
 

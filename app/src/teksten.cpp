@@ -1,0 +1,36 @@
+#include "app/teksten.hpp"
+
+#include <fmt/format.h>
+
+namespace zyl::teksten::shell {
+
+std::string commando_niet_gevonden(std::string_view commando) {
+    return fmt::format("command {} not found", commando);
+}
+
+std::string state_niet_geregistreerd(std::string_view argument, std::string_view commando, std::string_view type) {
+    return fmt::format("no state object of type `{}` is registered for argument `{}` of command `{}`", type, argument,
+                       commando);
+}
+
+std::string ongeldig_argument(std::string_view argument, std::string_view commando, std::string_view oorzaak) {
+    return fmt::format("invalid argument `{}` for command `{}`: {}", argument, commando, oorzaak);
+}
+
+std::string sleutel_ontbreekt(std::string_view commando, std::string_view sleutel) {
+    return fmt::format("command {} is missing the required key {}", commando, sleutel);
+}
+
+std::string waarde_verwacht(std::string_view sleutel) {
+    return fmt::format("expected a value for the key {}, found raw bytes", sleutel);
+}
+
+std::string ongeldig_bericht(std::string_view veld) {
+    return fmt::format("the page message has no valid `{}`", veld);
+}
+
+std::string onbekende_berichtsoort(std::string_view soort) {
+    return fmt::format("unknown page message kind `{}`", soort);
+}
+
+}  // namespace zyl::teksten::shell
