@@ -2,8 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -58,9 +60,33 @@ Cijfers kortste_cijfers(double waarde) {
 }  // namespace
 
 bool is_geldige_utf8(std::string_view s) {
+    // ASCII, which most of a text is, is passed eight bytes at a time (sixteen
+    // while it lasts); from the first byte with its top bit set one
+    // character is read, then the words go on from the byte after it.
+    constexpr std::uint64_t hoog = 0x8080808080808080;
+    const char* const p = s.data();
+    const std::size_t n = s.size();
     std::size_t i = 0;
-    while (i < s.size()) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+    while (i < n) {
+        if (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & hoog) == 0) {
+                i += 8;
+                while (n - i >= 16) {
+                    std::uint64_t a;
+                    std::uint64_t b;
+                    std::memcpy(&a, p + i, 8);
+                    std::memcpy(&b, p + i + 8, 8);
+                    if (((a | b) & hoog) != 0) break;
+                    i += 16;
+                }
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                i += static_cast<std::size_t>(std::countr_zero(w & hoog) >> 3);
+        }
+        if (static_cast<unsigned char>(p[i]) < 0x80) {
             ++i;
             continue;
         }

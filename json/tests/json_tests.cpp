@@ -430,4 +430,25 @@ TEST(Utf8, ValidationRefusesMalformedSequences) {
     for (const auto& [s, geldig] : gevallen) EXPECT_EQ(is_geldige_utf8(s), geldig);
 }
 
+// ASCII is passed many bytes at a time: a character that is no UTF-8, or
+// one that is, is judged the same wherever it falls in a block, also cut
+// short by the end of the text.
+TEST(Utf8, ValidationJudgesACharacterWhereverItFallsInABlock) {
+    const std::pair<std::string, bool> tekens[] = {
+        {"\xff", false}, {"\x80", false}, {"\xc3" "a", false}, {"\xed\xa0\x80", false}, {"\xc0\xaf", false},
+        {"\xc3\xa9", true}, {"\xe2\x82\xac", true}, {"\xf0\x9f\x98\x80", true}, {"\x7f", true},
+    };
+    for (std::size_t k = 0; k < 40; ++k) {
+        const std::string voor(k, 'a');
+        for (const auto& [teken, geldig] : tekens) {
+            for (const std::size_t m : {0, 1, 7, 8, 9, 16, 23}) {
+                EXPECT_EQ(is_geldige_utf8(voor + teken + std::string(m, 'b')), geldig)
+                    << k << " + " << ::testing::PrintToString(teken) << " + " << m;
+            }
+        }
+        EXPECT_FALSE(is_geldige_utf8(voor + "\xf0\x9f\x98")) << k;
+        EXPECT_TRUE(is_geldige_utf8(voor + "\xc3\xa9" + voor + "\xf0\x9f\x98\x80" + voor)) << k;
+    }
+}
+
 }  // namespace
