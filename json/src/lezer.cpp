@@ -1,10 +1,16 @@
 #include "json/lezer.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "json/tekst.hpp"
 
@@ -12,9 +18,51 @@ namespace zyl::json {
 
 namespace {
 
-// Bytes that end the fast scan of a string: control characters, quote and
+// Bytes that end the plain run of a string: control characters, quote and
 // backslash.
 constexpr bool stopt_string(unsigned char b) { return b < 0x20 || b == '"' || b == '\\'; }
+
+// The index of the first byte from `i` on that ends the plain run of a
+// string, or the text's size when none does. Sixteen bytes at a time with
+// SSE2, then eight at a time in a word: there the bytes below 0x20, the
+// quotes and the backslashes get their top bit set, and a bit can be set
+// wrongly only in a byte above one that truly matches (a borrow runs
+// upwards), so the lowest one marks the first stop. The last bytes one by
+// one.
+std::size_t einde_gewone_bytes(std::string_view tekst, std::size_t i) {
+    const char* const p = tekst.data();
+    const std::size_t n = tekst.size();
+#if defined(__SSE2__)
+    const __m128i aanhalingsteken16 = _mm_set1_epi8('"');
+    const __m128i backslash16 = _mm_set1_epi8('\\');
+    const __m128i controle16 = _mm_set1_epi8(0x1F);
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, aanhalingsteken16), _mm_cmpeq_epi8(v, backslash16)),
+            _mm_cmpeq_epi8(_mm_min_epu8(v, controle16), v));  // v <= 0x1F
+        if (const int bits = _mm_movemask_epi8(stop); bits != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bits)));
+        i += 16;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t een = 0x0101010101010101;
+        constexpr std::uint64_t hoog = 0x8080808080808080;
+        while (n - i >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            const std::uint64_t aanhalingsteken = w ^ (een * '"');
+            const std::uint64_t backslash = w ^ (een * '\\');
+            const std::uint64_t stop = ((w - een * 0x20) & ~w) | ((aanhalingsteken - een) & ~aanhalingsteken) |
+                                       ((backslash - een) & ~backslash);
+            if (stop & hoog) return i + static_cast<std::size_t>(std::countr_zero(stop & hoog) >> 3);
+            i += 8;
+        }
+    }
+    while (i < n && !stopt_string(static_cast<unsigned char>(p[i]))) ++i;
+    return i;
+}
 
 std::optional<std::uint8_t> hex_waarde(unsigned char b) {
     if (b >= '0' && b <= '9') return static_cast<std::uint8_t>(b - '0');
@@ -120,14 +168,19 @@ Fout TekstLezer::met_positie(Fout f) const {
 // ---------------------------------------------------------------- tokens
 
 std::optional<unsigned char> TekstLezer::sla_witruimte_over() {
-    for (;;) {
-        const auto b = kijk();
-        if (b && (*b == ' ' || *b == '\n' || *b == '\t' || *b == '\r')) {
-            neem();
-            continue;
+    const char* const p = tekst_.data();
+    const std::size_t n = tekst_.size();
+    std::size_t i = index_;
+    constexpr std::uint64_t witruimte = (1ULL << ' ') | (1ULL << '\n') | (1ULL << '\t') | (1ULL << '\r');
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b > ' ' || ((witruimte >> b) & 1) == 0) {
+            index_ = i;
+            return b;
         }
-        return b;
     }
+    index_ = n;
+    return std::nullopt;
 }
 
 Status TekstLezer::lees_ident(std::string_view rest) {
@@ -220,6 +273,11 @@ Resultaat<std::string> TekstLezer::lees_sleutel() {
     return lees_string_inhoud();
 }
 
+Resultaat<std::string_view> TekstLezer::lees_sleutel_in(std::string& opslag) {
+    neem();
+    return lees_string_inhoud_in(opslag);
+}
+
 // ---------------------------------------------------------------- strings
 
 Resultaat<std::uint16_t> TekstLezer::lees_hex4() {
@@ -281,30 +339,44 @@ Status TekstLezer::controleer_utf8(std::size_t begin) const {
     return std::unexpected(fout(Code::InvalidUnicodeCodePoint));
 }
 
-Resultaat<std::string> TekstLezer::lees_string_inhoud() {
-    std::string uit;
+Resultaat<std::string_view> TekstLezer::lees_string_inhoud_in(std::string& opslag) {
     const std::size_t start = index_;
-    std::size_t begin = index_;
+    index_ = einde_gewone_bytes(tekst_, index_);
+    // Most strings hold no escape: their value is their bytes.
+    if (index_ < tekst_.size() && tekst_[index_] == '"') {
+        ++index_;
+        ZYL_PROBEER(controleer_utf8(start));
+        return tekst_.substr(start, index_ - 1 - start);
+    }
+    opslag.clear();
+    std::size_t begin = start;
     for (;;) {
-        while (index_ < tekst_.size() && !stopt_string(static_cast<unsigned char>(tekst_[index_]))) ++index_;
         if (index_ == tekst_.size()) return std::unexpected(fout(Code::EofWhileParsingString));
         switch (tekst_[index_]) {
             case '"':
-                uit.append(tekst_.substr(begin, index_ - begin));
+                opslag.append(tekst_.substr(begin, index_ - begin));
                 ++index_;
                 ZYL_PROBEER(controleer_utf8(start));
-                return uit;
+                return std::string_view(opslag);
             case '\\':
-                uit.append(tekst_.substr(begin, index_ - begin));
+                opslag.append(tekst_.substr(begin, index_ - begin));
                 ++index_;
-                ZYL_PROBEER(lees_escape(uit));
+                ZYL_PROBEER(lees_escape(opslag));
                 begin = index_;
                 break;
             default:
                 ++index_;
                 return std::unexpected(fout(Code::ControlCharacterWhileParsingString));
         }
+        index_ = einde_gewone_bytes(tekst_, index_);
     }
+}
+
+Resultaat<std::string> TekstLezer::lees_string_inhoud() {
+    std::string opslag;
+    const std::string_view waarde = ZYL_PROBEER(lees_string_inhoud_in(opslag));
+    if (waarde.data() == opslag.data()) return opslag;
+    return std::string(waarde);
 }
 
 Status TekstLezer::sla_escape_over() {
@@ -325,7 +397,7 @@ Status TekstLezer::sla_escape_over() {
 Status TekstLezer::sla_string_over() {
     const std::size_t start = index_;
     for (;;) {
-        while (index_ < tekst_.size() && !stopt_string(static_cast<unsigned char>(tekst_[index_]))) ++index_;
+        index_ = einde_gewone_bytes(tekst_, index_);
         if (index_ == tekst_.size()) return std::unexpected(fout(Code::EofWhileParsingString));
         switch (tekst_[index_]) {
             case '"':
@@ -650,6 +722,14 @@ Fout TekstLezer::ongeldig_type_hier(std::string_view verwacht) {
 
 Resultaat<std::string> TekstLezer::lees_string() {
     return lees_str("a string", [](std::string&& s) -> Resultaat<std::string> { return std::move(s); });
+}
+
+Status TekstLezer::lees_string_in(std::string& doel) {
+    // `doel` itself holds a value with escapes; one without is copied from the text.
+    return lees_str_in("a string", doel, [&doel](std::string_view s) -> Status {
+        if (s.data() != doel.data()) doel.assign(s);
+        return {};
+    });
 }
 
 Resultaat<bool> TekstLezer::lees_bool() {

@@ -228,6 +228,66 @@ TEST(Lezer, StringBytesThatAreNoUtf8AreRefusedAtTheClosingQuote) {
     for (const auto& g : gevallen) EXPECT_EQ(waarde(g.invoer), g.verwacht) << ::testing::PrintToString(g.invoer);
 }
 
+// The reader looks for the end of a string's plain bytes (a quote, a
+// backslash, a control character, the end of the text) many bytes at a time.
+// Wherever that byte falls in a block, whatever bytes stand before it (space,
+// the first byte above the control range; DEL; the bytes of a two-byte
+// character, above 0x7F) and wherever the string stands (a value, a key, a
+// member skipped by a record), the value and every position are those of a
+// byte-by-byte reading.
+TEST(Lezer, StringEndsAreFoundWhereverTheyFallInABlock) {
+    const std::string rest = R"("versie":"1","verplicht":true,"handtekening":"h"})";
+    struct Plaats {
+        const char* naam;
+        std::string voor;  // the text before the string's opening quote
+        std::string na;    // the text after its closing quote
+        std::string (*lees)(std::string_view);
+        std::size_t controle_genomen;  // 1: a control character is taken before it is refused
+    };
+    // A skipped string's control character is refused where it stands, not
+    // taken: the error points before it, on its own line for a line feed.
+    const Plaats plaatsen[] = {
+        {"value", "", "", waarde, 1},
+        {"key", "{", ":1}", waarde, 1},
+        {"skipped member", "{\"x\":", "," + rest, uit_tekst<Manifest>, 0},
+    };
+    const std::string op = " at line 1 column ";
+    for (const std::string vulling : {"a", " ", "\x7f", "\xc3\xa9"}) {
+        for (std::size_t k = 0; k < 40; ++k) {
+            std::string v;
+            for (std::size_t i = 0; i < k; ++i) v += vulling;
+            for (const auto& p : plaatsen) {
+                const std::size_t begin = p.voor.size() + 1;  // the column of the opening quote
+                const auto kolom = [&](std::size_t extra) { return std::to_string(begin + extra); };
+                const auto lees = [&](const std::string& tekst) { return p.lees(p.voor + tekst); };
+                const std::string geval = std::string(p.naam) + ", " + std::to_string(k) + " x " +
+                                          ::testing::PrintToString(vulling);
+                const std::string controle = "ERR control character (\\u0000-\\u001F) found while parsing a string";
+                EXPECT_EQ(lees("\"" + v + "\x1f\"" + p.na), controle + op + kolom(v.size() + p.controle_genomen))
+                    << geval;
+                EXPECT_EQ(lees("\"" + v + "\n\"" + p.na),
+                          controle + (p.controle_genomen ? " at line 2 column 0" : op + kolom(v.size())))
+                    << geval;
+                EXPECT_EQ(lees("\"" + v + "\\q\"" + p.na), "ERR invalid escape" + op + kolom(v.size() + 2)) << geval;
+                EXPECT_EQ(lees("\"" + v), "ERR EOF while parsing a string" + op + kolom(v.size())) << geval;
+                EXPECT_EQ(lees("\"" + v + "\\"), "ERR EOF while parsing a string" + op + kolom(v.size() + 1)) << geval;
+                EXPECT_EQ(lees("\"" + v + "\xff" + v + "\"" + p.na),
+                          "ERR invalid unicode code point" + op + kolom(2 * v.size() + 2))
+                    << geval;
+                EXPECT_EQ(lees("\"" + v + "\"" + p.na + " x"), "ERR trailing characters" + op +
+                                                                  kolom(v.size() + p.na.size() + 3))
+                    << geval;
+            }
+            // The value itself, with an escape after the first run and none after the second.
+            EXPECT_EQ(waarde("\"" + v + "\\n" + v + "\""), "OK \"" + v + "\\n" + v + "\"");
+            EXPECT_EQ(waarde("{\"" + v + "\\t" + v + "\":\"" + v + "\"}"),
+                      "OK {\"" + v + "\\t" + v + "\":\"" + v + "\"}");
+            EXPECT_EQ(uit_tekst<Manifest>("{\"x\":\"" + v + "\\\"" + v + "\"," + rest),
+                      R"(OK {"versie":"1","verplicht":true,"handtekening":"h"})");
+        }
+    }
+}
+
 // Records decoded from unchecked text: every string is checked, also one
 // that is skipped (an unknown member's value or key) and one that stands
 // where another type belongs, whose invalid-type text would show its bytes.

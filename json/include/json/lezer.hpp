@@ -61,6 +61,7 @@ public:
         if (b) ++index_;
         return b;
     }
+    std::size_t resterende_bytes() const { return tekst_.size() - index_; }
     Positie positie() const;
     Positie kijk_positie() const;
     Fout fout(Code code) const;        // at the bytes consumed so far
@@ -72,6 +73,10 @@ public:
     Status lees_ident(std::string_view rest);
     Resultaat<Getal> lees_getal(bool positief);  // after a '-' was consumed, or at the first digit
     Resultaat<std::string> lees_string_inhoud();  // after the opening quote
+    // The same value as a view: of the text itself when the string holds no
+    // escape, else of `opslag`, into which it was decoded. The view lasts
+    // while the text does and `opslag` is not changed.
+    Resultaat<std::string_view> lees_string_inhoud_in(std::string& opslag);
     Status sla_string_over();
     Status sla_waarde_over();
     Status lees_dubbele_punt();
@@ -92,9 +97,11 @@ public:
     Resultaat<bool> volgend_element(bool& eerste);
     Resultaat<bool> volgende_sleutel(bool& eerste);
     Resultaat<std::string> lees_sleutel();  // at the key's quote
+    Resultaat<std::string_view> lees_sleutel_in(std::string& opslag);  // as lees_string_inhoud_in
 
     // --- typed values
     Resultaat<std::string> lees_string();
+    Status lees_string_in(std::string& doel);  // the same, into `doel`
     Resultaat<bool> lees_bool();
     Resultaat<std::uint32_t> lees_u32();
     Resultaat<std::uint64_t> lees_u64();
@@ -115,6 +122,25 @@ public:
             auto s = lees_string_inhoud();
             if (!s) return std::unexpected(std::move(s).error());
             return bezoek(std::move(*s));
+        }();
+        if (!waarde) return std::unexpected(met_positie(std::move(waarde).error()));
+        return waarde;
+    }
+
+    // As lees_str, with the string handed to `bezoek` as a view (see
+    // lees_string_inhoud_in).
+    template <class F>
+    auto lees_str_in(std::string_view verwacht, std::string& opslag, F&& bezoek)
+        -> std::invoke_result_t<F, std::string_view> {
+        using R = std::invoke_result_t<F, std::string_view>;
+        const auto peek = sla_witruimte_over();
+        if (!peek) return std::unexpected(kijk_fout(Code::EofWhileParsingValue));
+        R waarde = [&]() -> R {
+            if (*peek != '"') return std::unexpected(ongeldig_type_hier(verwacht));
+            neem();
+            auto s = lees_string_inhoud_in(opslag);
+            if (!s) return std::unexpected(std::move(s).error());
+            return bezoek(*s);
         }();
         if (!waarde) return std::unexpected(met_positie(std::move(waarde).error()));
         return waarde;

@@ -101,7 +101,7 @@ bool voor_elk_veld(F&& stap) {
 }
 
 template <class E>
-Resultaat<E> enum_uit_naam(const std::string& naam) {
+Resultaat<E> enum_uit_naam(std::string_view naam) {
     constexpr auto& waarden = EnumInfo<E>::waarden;
     for (std::size_t i = 0; i < waarden.size(); ++i)
         if (waarden[i] == naam) return static_cast<E>(i);
@@ -120,14 +120,15 @@ Resultaat<M> lees_uit(TekstLezer& l);
 
 template <IsEnum E>
 Resultaat<E> lees_enum(TekstLezer& l) {
-    auto naar_variant = [](std::string&& s) { return detail::enum_uit_naam<E>(s); };
+    auto naar_variant = [](std::string_view s) { return detail::enum_uit_naam<E>(s); };
+    std::string opslag;
     const auto peek = l.sla_witruimte_over();
     if (!peek) return std::unexpected(l.kijk_fout(Code::EofWhileParsingValue));
-    if (*peek == '"') return l.lees_str("variant identifier", naar_variant);
+    if (*peek == '"') return l.lees_str_in("variant identifier", opslag, naar_variant);
     if (*peek != '{') return std::unexpected(l.kijk_fout(Code::ExpectedSomeValue));
     ZYL_PROBEER(l.daal_af());
     l.neem();
-    const E waarde = ZYL_PROBEER(l.lees_str("variant identifier", naar_variant));
+    const E waarde = ZYL_PROBEER(l.lees_str_in("variant identifier", opslag, naar_variant));
     ZYL_PROBEER(l.lees_dubbele_punt());
     ZYL_PROBEER(l.lees_unit());
     l.stijg_op();
@@ -173,9 +174,10 @@ Resultaat<T> lees_record_object(TekstLezer& l) {
     T record{};
     std::bitset<aantal_velden<T>()> gezien;
     bool eerste = true;
+    std::string opslag;  // a key with escapes, decoded
     for (;;) {
         if (!ZYL_PROBEER(l.volgende_sleutel(eerste))) break;
-        const std::string sleutel = ZYL_PROBEER(l.lees_sleutel());
+        const std::string_view sleutel = ZYL_PROBEER(l.lees_sleutel_in(opslag));
         Status status;
         const bool onbekend = voor_elk_veld<T>([&](const auto& v, std::size_t index) {
             if (v.naam != sleutel) return true;
