@@ -399,6 +399,24 @@ TEST(DebugTekst, BytesThatAreNoUtf8BecomeReplacementCharacters) {
     }
 }
 
+// Keys are matched as their decoded text, in any order, also when written
+// with escapes: a key that names a field already read is refused even then,
+// at the closing quote of the repeated key.
+TEST(Record, KeysInAnyOrderAndWithEscapesNameTheirFields) {
+    const std::string ok = R"(OK {"versie":"1","verplicht":true,"handtekening":"h"})";
+    const Geval gevallen[] = {
+        {R"({"handtekening":"h","verplicht":true,"versie":"1"})", ok},
+        {R"({"v\u0065rsie":"1","x":{"versie":2},"verpl\u0069cht":true,"handtekening":"h"})", ok},
+        {R"({"versie":"1","verplicht":true,"handtekening":"h","ver\u0073ie":"2"})",
+         "ERR duplicate field `versie` at line 1 column 63"},
+        {R"({"v\u0065rsie":"1","x":{"versie":2},"verplicht":true,"handtekening":"h\u00e9","versie":"1"})",
+         "ERR duplicate field `versie` at line 1 column 86"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(uit_tekst<Manifest>(g.invoer), g.verwacht) << g.invoer;
+    EXPECT_EQ(uit_tekst<Gemengd>(R"({"naam":"n\u00e9","kleur":"gr\u006fen","kleuren":[{"bl\u0061uw":null}],"vrij":0})"),
+              "OK {\"naam\":\"n\xc3\xa9\",\"opmerking\":null,\"kleur\":\"groen\",\"kleuren\":[\"blauw\"],\"vrij\":0}");
+}
+
 TEST(Record, NumbersAndBooleansFromText) {
     auto parameters = [](const std::string& w) {
         return R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":)" + w +

@@ -72,6 +72,16 @@ struct is_vector : std::false_type {};
 template <class T>
 struct is_vector<std::vector<T>> : std::true_type {};
 
+// A list of X read from text reserves room for one element per
+// `bytes_per_element` bytes of text left, when a specialisation says about
+// how few bytes of text an element takes in the usual file (0: no reserve).
+// Too high an estimate costs address space that is never touched; too low
+// one costs the growth that no reserve would have cost.
+template <class X>
+struct LijstRuimte {
+    static constexpr std::size_t bytes_per_element = 0;
+};
+
 namespace detail {
 
 template <class T>
@@ -100,6 +110,27 @@ bool voor_elk_veld(F&& stap) {
     }(std::make_index_sequence<aantal_velden<T>()>{});
 }
 
+// The index of the field named `sleutel`, or the number of fields when none
+// is. The field at `eerst` is tried first: keys mostly come in declared order.
+template <class T>
+std::size_t veld_index(std::string_view sleutel, std::size_t eerst) {
+    static constexpr auto namen = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<std::string_view, sizeof...(I)>{std::get<I>(RecordInfo<T>::velden).naam...};
+    }(std::make_index_sequence<aantal_velden<T>()>{});
+    if (eerst < namen.size() && namen[eerst] == sleutel) return eerst;
+    for (std::size_t i = 0; i < namen.size(); ++i)
+        if (namen[i] == sleutel) return i;
+    return namen.size();
+}
+
+// Calls stap(veld) for the field at `index`.
+template <class T, class F>
+void bij_veld(std::size_t index, F&& stap) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (void)((I == index ? (stap(std::get<I>(RecordInfo<T>::velden)), true) : false) || ...);
+    }(std::make_index_sequence<aantal_velden<T>()>{});
+}
+
 template <class E>
 Resultaat<E> enum_uit_naam(std::string_view naam) {
     constexpr auto& waarden = EnumInfo<E>::waarden;
@@ -114,9 +145,20 @@ std::string gevonden_in_boom(const nlohmann::json& waarde);
 }  // namespace detail
 
 // ======================================================== from JSON text
+//
+// Each value is decoded into its place (a record's field, a list's new
+// element), which starts as a default value; a value that fails leaves it
+// half filled, and the whole decode fails with it.
 
 template <class M>
-Resultaat<M> lees_uit(TekstLezer& l);
+Status lees_in(TekstLezer& l, M& doel);
+
+template <class M>
+Resultaat<M> lees_uit(TekstLezer& l) {
+    M waarde{};
+    ZYL_PROBEER(lees_in(l, waarde));
+    return waarde;
+}
 
 template <IsEnum E>
 Resultaat<E> lees_enum(TekstLezer& l) {
@@ -142,8 +184,7 @@ Resultaat<E> lees_enum(TekstLezer& l) {
 namespace detail {
 
 template <class T>
-Resultaat<T> lees_record_lijst(TekstLezer& l) {
-    T record{};
+Status lees_record_lijst(TekstLezer& l, T& record) {
     bool eerste = true;
     Status status;
     voor_elk_veld<T>([&](const auto& v, std::size_t index) {
@@ -156,52 +197,39 @@ Resultaat<T> lees_record_lijst(TekstLezer& l) {
             status = std::unexpected(ongeldige_lengte(index, verwacht_elementen<T>()));
             return false;
         }
-        using M = typename std::remove_cvref_t<decltype(v)>::Type;
-        auto w = lees_uit<M>(l);
-        if (!w) {
-            status = std::unexpected(std::move(w).error());
-            return false;
-        }
-        record.*(v.lid) = std::move(*w);
-        return true;
+        status = lees_in(l, record.*(v.lid));
+        return status.has_value();
     });
-    if (!status) return std::unexpected(std::move(status).error());
-    return record;
+    return status;
 }
 
 template <class T>
-Resultaat<T> lees_record_object(TekstLezer& l) {
-    T record{};
+Status lees_record_object(TekstLezer& l, T& record) {
     std::bitset<aantal_velden<T>()> gezien;
     bool eerste = true;
     std::string opslag;  // a key with escapes, decoded
+    std::size_t volgend = 0;
     for (;;) {
         if (!ZYL_PROBEER(l.volgende_sleutel(eerste))) break;
         const std::string_view sleutel = ZYL_PROBEER(l.lees_sleutel_in(opslag));
-        Status status;
-        const bool onbekend = voor_elk_veld<T>([&](const auto& v, std::size_t index) {
-            if (v.naam != sleutel) return true;
-            if (gezien[index]) {
-                status = std::unexpected(dubbel_veld(v.naam));
-                return false;
-            }
-            using M = typename std::remove_cvref_t<decltype(v)>::Type;
-            status = l.lees_dubbele_punt();
-            if (!status) return false;
-            auto w = lees_uit<M>(l);
-            if (!w) {
-                status = std::unexpected(std::move(w).error());
-                return false;
-            }
-            record.*(v.lid) = std::move(*w);
-            gezien.set(index);
-            return false;
-        });
-        if (!status) return std::unexpected(std::move(status).error());
-        if (onbekend) {
+        const std::size_t index = veld_index<T>(sleutel, volgend);
+        if (index == aantal_velden<T>()) {
             ZYL_PROBEER(l.lees_dubbele_punt());
             ZYL_PROBEER(l.sla_waarde_over());
+            continue;
         }
+        Status status;
+        bij_veld<T>(index, [&](const auto& v) {
+            if (gezien[index]) {
+                status = std::unexpected(dubbel_veld(v.naam));
+                return;
+            }
+            status = l.lees_dubbele_punt();
+            if (status) status = lees_in(l, record.*(v.lid));
+        });
+        if (!status) return status;
+        gezien.set(index);
+        volgend = index + 1;
     }
     Status status;
     voor_elk_veld<T>([&](const auto& v, std::size_t index) {
@@ -212,84 +240,83 @@ Resultaat<T> lees_record_object(TekstLezer& l) {
         }
         return true;
     });
-    if (!status) return std::unexpected(std::move(status).error());
-    return record;
+    return status;
 }
 
-}  // namespace detail
-
 template <IsRecord T>
-Resultaat<T> lees_record(TekstLezer& l) {
+Status lees_record_in(TekstLezer& l, T& record) {
     const auto peek = l.sla_witruimte_over();
     if (!peek) return std::unexpected(l.kijk_fout(Code::EofWhileParsingValue));
-    Resultaat<T> waarde = [&]() -> Resultaat<T> {
-        if (*peek != '[' && *peek != '{') return std::unexpected(l.ongeldig_type_hier(detail::verwacht_struct<T>()));
+    Status waarde = [&]() -> Status {
+        if (*peek != '[' && *peek != '{') return std::unexpected(l.ongeldig_type_hier(verwacht_struct<T>()));
         ZYL_PROBEER(l.daal_af());
         l.neem();
-        auto r = *peek == '[' ? detail::lees_record_lijst<T>(l) : detail::lees_record_object<T>(l);
+        Status r = *peek == '[' ? lees_record_lijst<T>(l, record) : lees_record_object<T>(l, record);
         l.stijg_op();
         const Status einde = *peek == '[' ? l.einde_lijst() : l.einde_object();
         if (!r) return r;
-        if (!einde) return std::unexpected(einde.error());
-        return r;
+        return einde;
     }();
     if (!waarde) return std::unexpected(l.met_positie(std::move(waarde).error()));
-    return waarde;
+    return {};
 }
 
 template <class X>
-Resultaat<std::vector<X>> lees_lijst(TekstLezer& l) {
+Status lees_lijst_in(TekstLezer& l, std::vector<X>& lijst) {
     const auto peek = l.sla_witruimte_over();
     if (!peek) return std::unexpected(l.kijk_fout(Code::EofWhileParsingValue));
-    Resultaat<std::vector<X>> waarde = [&]() -> Resultaat<std::vector<X>> {
+    Status waarde = [&]() -> Status {
         if (*peek != '[') return std::unexpected(l.ongeldig_type_hier("a sequence"));
         ZYL_PROBEER(l.daal_af());
         l.neem();
-        std::vector<X> lijst;
+        if constexpr (LijstRuimte<X>::bytes_per_element > 0)
+            lijst.reserve(l.resterende_bytes() / LijstRuimte<X>::bytes_per_element);
         bool eerste = true;
         const Status inhoud = [&]() -> Status {
-            while (ZYL_PROBEER(l.volgend_element(eerste))) lijst.push_back(ZYL_PROBEER(lees_uit<X>(l)));
+            while (ZYL_PROBEER(l.volgend_element(eerste))) ZYL_PROBEER(lees_in(l, lijst.emplace_back()));
             return {};
         }();
         l.stijg_op();
         const Status einde = l.einde_lijst();
-        if (!inhoud) return std::unexpected(inhoud.error());
-        if (!einde) return std::unexpected(einde.error());
-        return lijst;
+        if (!inhoud) return inhoud;
+        return einde;
     }();
     if (!waarde) return std::unexpected(l.met_positie(std::move(waarde).error()));
-    return waarde;
+    return {};
 }
 
+}  // namespace detail
+
 template <class M>
-Resultaat<M> lees_uit(TekstLezer& l) {
+Status lees_in(TekstLezer& l, M& doel) {
     if constexpr (std::same_as<M, std::string>) {
-        return l.lees_string();
+        return l.lees_string_in(doel);
     } else if constexpr (std::same_as<M, bool>) {
-        return l.lees_bool();
+        doel = ZYL_PROBEER(l.lees_bool());
     } else if constexpr (std::same_as<M, std::uint32_t>) {
-        return l.lees_u32();
+        doel = ZYL_PROBEER(l.lees_u32());
     } else if constexpr (std::same_as<M, std::uint64_t>) {
-        return l.lees_u64();
+        doel = ZYL_PROBEER(l.lees_u64());
     } else if constexpr (std::same_as<M, double>) {
-        return l.lees_f64();
+        doel = ZYL_PROBEER(l.lees_f64());
     } else if constexpr (std::same_as<M, nlohmann::json>) {
-        return l.lees_waarde();
+        doel = ZYL_PROBEER(l.lees_waarde());
     } else if constexpr (is_optional<M>::value) {
         if (l.sla_witruimte_over() == 'n') {
             l.neem();
-            ZYL_PROBEER(l.lees_ident("ull"));
-            return M{};
+            doel.reset();
+            return l.lees_ident("ull");
         }
-        return M{ZYL_PROBEER(lees_uit<typename M::value_type>(l))};
+        return lees_in(l, doel.emplace());
     } else if constexpr (is_vector<M>::value) {
-        return lees_lijst<typename M::value_type>(l);
+        return detail::lees_lijst_in(l, doel);
     } else if constexpr (IsEnum<M>) {
-        return lees_enum<M>(l);
+        doel = ZYL_PROBEER(lees_enum<M>(l));
     } else {
         static_assert(IsRecord<M>, "no JSON decoding for this type");
-        return lees_record<M>(l);
+        return detail::lees_record_in(l, doel);
     }
+    return {};
 }
 
 // Decodes one whole JSON text as a T; only white space may follow it.

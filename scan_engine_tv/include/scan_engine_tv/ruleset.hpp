@@ -118,6 +118,15 @@ struct zyl::json::RecordInfo<scan_engine_tv::Regel> {
     };
 };
 
+// A rule takes some 700 bytes of a written rule set (the shipped file: 708).
+// Room for one rule per 512 bytes of text left lets such a list be read
+// without growing; it takes half as many bytes as that text (a Regel is 256
+// bytes on x86-64), and the part that stays unused is never touched.
+template <>
+struct zyl::json::LijstRuimte<scan_engine_tv::Regel> {
+    static constexpr std::size_t bytes_per_element = 512;
+};
+
 template <>
 struct zyl::json::RecordInfo<scan_engine_tv::Ruleset> {
     using T = scan_engine_tv::Ruleset;
