@@ -79,10 +79,12 @@ TEST(BestandsFout, TellsTheKindsApartAndCarriesTheSystemText) {
     EXPECT_EQ(zyl::platform::os_fout_tekst(99999), "Unknown error 99999 (os error 99999)");
 }
 
-// Sizes around the block of the read after the file's end, and a file much
-// larger than it: every byte comes back, whatever the size.
+// Sizes around the block of the read after the file's end, a file much
+// larger than it, and files past the size from which the buffer is read
+// into huge pages (4 MiB), one not a whole number of pages: every byte comes
+// back, whatever the size.
 TEST_F(Bestanden, ReadsAFileWholeWhateverItsSize) {
-    for (const std::size_t n : {0u, 1u, 65'535u, 65'536u, 65'537u, 3'000'001u}) {
+    for (const std::size_t n : {0u, 1u, 65'535u, 65'536u, 65'537u, 3'000'001u, 4'194'304u, 9'000'001u}) {
         SCOPED_TRACE(n);
         const std::string inhoud = willekeurig(n);
         const auto r = zyl::platform::lees_hele_bestand(schrijf("f" + std::to_string(n), inhoud));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,19 @@ Bestandssoort soort_van(mode_t modus) {
 Bestandsfeiten feiten_uit(const struct stat& info) {
     return {soort_van(info.st_mode), static_cast<std::uint64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
+}
+
+// Asks for huge pages under a large buffer not yet touched: a big file is then
+// read with a page fault per 2 MiB instead of per 4 KiB, and its bytes are
+// reached again without a page walk each 4 KiB (on a virtual machine both
+// cost more than the copy). Only advice: where it is refused, nothing changes.
+void vraag_grote_paginas(char* p, std::size_t n) {
+    constexpr std::size_t groot = std::size_t{4} << 20;
+    if (n < groot) return;
+    const auto pagina = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
+    const auto einde = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(pagina - 1);
+    if (einde > begin) ::madvise(reinterpret_cast<void*>(begin), einde - begin, MADV_HUGEPAGE);
 }
 
 struct SluitBestand {
@@ -81,6 +95,7 @@ std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem
     int fout = 0;
     bool einde = false;
     inhoud.resize_and_overwrite(verwacht, [&](char* p, std::size_t n) {
+        vraag_grote_paginas(p, n);
         std::size_t gelezen = 0;
         while (gelezen < n) {
             const ssize_t r = ::read(fd, p + gelezen, n - gelezen);
