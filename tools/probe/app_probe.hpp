@@ -1,6 +1,4 @@
 // zyl-probe's subcommands for the application's commands:
-//   zyl-probe calls RESOURCE_DIR      page calls from standard input, one JSON
-//                                      object per line, through the dispatcher
 //   zyl-probe scan-invoer FILE        the scan command's argument decoded from a value
 //   zyl-probe rapport-invoer FILE     the report command's argument decoded from a value
 //   zyl-probe debug FILE              FILE holds one JSON string: its debug form

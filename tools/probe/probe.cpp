@@ -5,7 +5,8 @@
 //   zyl-probe value FILE     the untyped value tree, written back compactly
 //   zyl-probe laad FILE      the loader: the number of rules, or the error
 //   zyl-probe rapport INPUT_FILE OUT_PDF   the PDF report of a report record
-// and the subcommands of engine_probe, update_probe and app_probe.
+// and the subcommands of engine_probe and app_probe; zyl-probe-app has the
+// ones that need the whole application.
 #include "uitvoer.hpp"
 #include <cstdio>
 #include <string>
@@ -17,7 +18,6 @@
 #include "json/tekst.hpp"
 #include "scan_engine_tv/ruleset.hpp"
 #include "engine_probe.hpp"
-#include "update_probe.hpp"
 #include "rapport_probe.hpp"
 #include "app_probe.hpp"
 #include "app/commands/scan_command.hpp"
@@ -25,7 +25,7 @@
 namespace {
 
 int gebruik() {
-    std::fputs("usage: zyl-probe ruleset|value|laad|scan-invoer|rapport-invoer|debug FILE, calls RESOURCE_DIR, rapport INPUT OUT_PDF, or the engine and update subcommands\n", stderr);
+    std::fputs("usage: zyl-probe ruleset|value|laad|scan-invoer|rapport-invoer|debug FILE, rapport INPUT OUT_PDF, or the engine subcommands (zyl-probe-app has calls and the update subcommands)\n", stderr);
     return 2;
 }
 
@@ -36,7 +36,6 @@ using zyl::probe::err;
 
 int main(int argc, char** argv) {
     if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
-    if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
     if (argc == 4 && std::string_view(argv[1]) == "rapport") return zyl::probe::rapport(argv[2], argv[3]);
     if (const auto code = zyl::probe::app_opdracht(argc, argv)) return *code;
     if (argc != 3) return gebruik();

@@ -16,7 +16,7 @@ namespace zyl::probe {
 namespace {
 
 int gebruik() {
-    std::fputs("usage: zyl-probe manifest FILE | zyl-probe update URL CA_FILE KEY_HEX SECONDS\n", stderr);
+    std::fputs("usage: zyl-probe-app manifest FILE | zyl-probe-app update URL CA_FILE KEY_HEX SECONDS\n", stderr);
     return 2;
 }
 

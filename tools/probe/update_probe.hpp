@@ -1,6 +1,6 @@
-// zyl-probe's update subcommands:
-//   zyl-probe manifest FILE                       the decoded update manifest
-//   zyl-probe update URL CA_FILE KEY_HEX SECONDS  the update check against URL,
+// zyl-probe-app's update subcommands:
+//   zyl-probe-app manifest FILE                    the decoded update manifest
+//   zyl-probe-app update URL CA_FILE KEY_HEX SECONDS  the update check against URL,
 //       trusting CA_FILE, verifying with KEY_HEX, SECONDS for each time limit
 #pragma once
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tests of zyl-probe's own output, one case per run:
-#   probe_tests.sh ZYL_PROBE CASE
+#   probe_tests.sh PROBE CASE   (zyl-probe, or zyl-probe-app for calls)
 # Each case compares the probe's stdout byte for byte with the line it must
 # print.
 set -euo pipefail
