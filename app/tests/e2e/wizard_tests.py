@@ -205,6 +205,20 @@ class Pagina:
             self.ja_nee(veld, ja)
         self.kies("#periodieke_toegangsreview", review)
 
+    def naar_documenten(self, systeem="Dossiers"):
+        """The shortest valid road of the extended scan to its documents step (5)."""
+        self.kies_modus("triveld_met_documentcontrole")
+        self.verder()
+        self.vul_organisatie()
+        self.verder()
+        self.vul_systeem(0, systeem)
+        self.verder()
+        self.vul_toegang()
+        self.verder()
+        self.wacht_op_scherm("scherm4")
+        self.verder()
+        self.wacht_op_scherm("scherm5")
+
     def naar_stap7(self, modus="triveld", map_="/tmp/rapporten", naam="Bakkerij Korenaar B.V."):
         """The shortest valid road to step 7 (steps 5 and 6 left as they are)."""
         self.kies_modus(modus)
@@ -374,17 +388,7 @@ class UitgebreideScan(Groep):
             ]
 
             p = self.pagina()
-            p.kies_modus("triveld_met_documentcontrole")
-            p.verder()
-            p.vul_organisatie()
-            p.verder()
-            p.vul_systeem(0, "Dossiers")
-            p.verder()
-            p.vul_toegang()
-            p.verder()
-            p.wacht_op_scherm("scherm4")
-            p.verder()
-            p.wacht_op_scherm("scherm5")
+            p.naar_documenten()
             for i, (soort, naam, pad) in enumerate(documenten):
                 p.klik("#knop_document_toevoegen")
                 box = f"#document_{i}"
@@ -800,17 +804,7 @@ class ScanAfloop(Groep):
             pijp = os.path.join(map_, "dpia.pdf")
             os.mkfifo(pijp)
             p = self.pagina(programma)
-            p.kies_modus("triveld_met_documentcontrole")
-            p.verder()
-            p.vul_organisatie()
-            p.verder()
-            p.vul_systeem(0, "Dossiers")
-            p.verder()
-            p.vul_toegang()
-            p.verder()
-            p.wacht_op_scherm("scherm4")
-            p.verder()
-            p.wacht_op_scherm("scherm5")
+            p.naar_documenten()
             p.klik("#knop_document_toevoegen")
             p.kies('#document_0 [data-veld="document_type"]', "dpia")
             p.typ('#document_0 [data-veld="bestandsnaam"]', "dpia.pdf")
