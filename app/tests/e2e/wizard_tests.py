@@ -362,6 +362,8 @@ class Hoofdroute(Groep):
             self.assertEqual(tekst, "Rapport opgeslagen: " + rapport_pad)
             self.assertEqual(klassen, "callout amber")
             p.schermafdruk("rapport_opgeslagen")
+            # A report that did not fail leaves the result screen as it was.
+            self.assertFalse(p.zichtbaar("#rapport_opslag_locatie"))
             with open(rapport_pad, "rb") as f:
                 self.assertEqual(f.read(5), b"%PDF-")
             inhoud = subprocess.run(["pdftotext", rapport_pad, "-"], capture_output=True, text=True,
@@ -784,11 +786,14 @@ class ScanAfloop(Groep):
             self.assertEqual(klassen, "callout rood")
             self.assertGreater(len(tekst), len("Rapport genereren mislukt: "))
             self.assertFalse(os.path.exists(os.path.join(map_, "rapporten")))
+            # Without a result another folder would not help: none is offered.
+            self.assertFalse(p.zichtbaar("#rapport_opslag_locatie"))
             p.schermafdruk("rapport_mislukt")
 
             p.klik("#knop_terug_naar_overzicht")
             p.wacht_op_scherm("scherm6")
             self.assertTrue(p.zichtbaar("#navigatie") and p.zichtbaar("#stapIndicator"))
+            self.assertTrue(p.zichtbaar("#rapport_opslag_locatie") and p.zichtbaar("#knop_bladeren"))
             self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
             # A new scan from step 7 runs to its result.
             p.verder()
@@ -865,6 +870,77 @@ class ScanAfloop(Groep):
             self.assertEqual(tekst, "Rapport opgeslagen: " + pad)
             self.assertTrue(os.path.isfile(pad))
 
+    def test_a_report_that_fails_on_its_folder_offers_the_folder_again_and_keeps_the_result(self):
+        with tempfile.TemporaryDirectory() as map_:
+            # A folder under a regular file cannot be made, also not by root.
+            bestand = os.path.join(map_, "gewoon bestand")
+            open(bestand, "wb").close()
+            fout_map = os.path.join(bestand, "rapporten")
+            p = self.pagina()
+            p.naar_stap7(map_=fout_map)
+            fout_pad = p.tekst("#rapport_bestandsnaam")
+            p.verder()
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            uitslag = p.resultaat()
+            self.assertEqual(len(uitslag), 5)
+            # Until a report fails, the result screen offers the report button alone.
+            self.assertFalse(p.zichtbaar("#rapport_opslag_locatie"))
+            self.assertFalse(p.zichtbaar("#knop_bladeren"))
+
+            p.klik("#knop_rapport")
+            tekst, klassen = p.wacht_op_melding("Rapport genereren mislukt: ")
+            self.assertTrue(tekst.startswith("Rapport genereren mislukt: ZYL-RAPPORT-004: map aanmaken mislukt: "),
+                            tekst)
+            self.assertEqual(klassen, "callout rood")
+            self.assertEqual(p.scherm(), "schermResultaat")
+            self.assertEqual(p.resultaat(), uitslag)
+            self.assertFalse(p.zichtbaar("#navigatie"))
+            self.assertTrue(p.zichtbaar("#rapport_opslag_locatie") and p.zichtbaar("#knop_bladeren"))
+            self.assertEqual(p.eigenschap("#rapport_opslag_locatie", "value"), fout_map)
+            self.assertEqual(p.tekst("#rapport_bestandsnaam"), fout_pad)
+            p.schermafdruk("rapport_map_mislukt")
+
+            # "Bladeren" opens the folder picker here too; cancelling it changes nothing.
+            scherm = self.omgeving.scherm
+            omgeving = dict(os.environ, DISPLAY=scherm.display)
+            p.klik("#knop_bladeren")
+            kiezer = webdriver.wacht_tot(
+                lambda: [v for v in scherm.vensters() if v[1] == "Kies opslaglocatie voor het rapport"], WACHT,
+                "de mapkiezer is open")[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", kiezer[0]], env=omgeving, check=True, timeout=WACHT)
+            subprocess.run(["xdotool", "key", "Escape"], env=omgeving, check=True, timeout=WACHT)
+            webdriver.wacht_tot(lambda: not [v for v in scherm.vensters() if v[0] == kiezer[0]], WACHT,
+                                "de mapkiezer is dicht")
+            self.assertEqual(p.eigenschap("#rapport_opslag_locatie", "value"), fout_map)
+            self.assertEqual(p.tekst("#rapport_bestandsnaam"), fout_pad)
+
+            # An emptied folder is refused as on step 7, before any report is asked for.
+            p.vervang("#rapport_opslag_locatie", "")
+            leeg_pad = p.tekst("#rapport_bestandsnaam")
+            self.assertRegex(leeg_pad, r"^/zyl_triveld_\d{8}_\d{6}\.pdf$")
+            p.klik("#knop_rapport")
+            try:
+                tekst, klassen = p.wacht_op_melding("Kies ")
+                self.assertEqual((tekst, klassen), ("Kies een opslaglocatie voor het rapport.", "callout amber"))
+            finally:
+                if os.path.exists(leeg_pad):
+                    os.remove(leeg_pad)
+                    self.fail("het rapport is in / geschreven")
+
+            # Another folder: the report path is formed from it as on step 7,
+            # and the same scan's report is written there.
+            goed = os.path.join(map_, "rapporten")
+            p.vervang("#rapport_opslag_locatie", goed)
+            pad = p.tekst("#rapport_bestandsnaam")
+            self.assertRegex(pad, "^" + re.escape(goed) + r"/zyl_triveld_\d{8}_\d{6}\.pdf$")
+            p.klik("#knop_rapport")
+            tekst, klassen = p.wacht_op_melding("Rapport opgeslagen: ")
+            self.assertEqual((tekst, klassen), ("Rapport opgeslagen: " + pad, "callout amber"))
+            with open(pad, "rb") as f:
+                self.assertEqual(f.read(5), b"%PDF-")
+            self.assertEqual(p.resultaat(), uitslag)
+            self.assertTrue(p.zichtbaar("#rapport_opslag_locatie"))
+            p.schermafdruk("rapport_andere_map")
 
 
 ENTER = "\ue007"
