@@ -219,6 +219,14 @@ class Sessie:
             "p.then(w => klaar({ok: true, waarde: w}), f => klaar({ok: false, waarde: f}));",
             commando, argumenten)
 
+    def rol(self, element):
+        """The element's role as assistive technology gets it (WebKit's computed role)."""
+        return self.verzoek("GET", f"/element/{element}/computedrole")
+
+    def label(self, element):
+        """The element's accessible name as assistive technology gets it."""
+        return self.verzoek("GET", f"/element/{element}/computedlabel")
+
     def toetsen(self, *toetsen):
         """Presses the keys one after another ("Perform Actions"): each goes to
         the element that has the focus, as from a keyboard. A key is a

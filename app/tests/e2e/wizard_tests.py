@@ -133,6 +133,16 @@ class Pagina:
     def eigenschap(self, css, naam):
         return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/property/{naam}")
 
+    def attribuut(self, css, naam):
+        """The attribute as written in the element (None when it has none)."""
+        return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/attribute/{naam}")
+
+    def rol(self, css):
+        return self.sessie.rol(self.zoek(css))
+
+    def naam(self, css):
+        return self.sessie.label(self.zoek(css))
+
     def zichtbaar(self, css):
         return self.sessie.verzoek("GET", f"/element/{self.zoek(css)}/displayed")
 
@@ -1203,6 +1213,120 @@ class Toetsenbord(Groep):
             self.assertEqual(tekst, "Rapport opgeslagen: " + rapport_pad)
             self.assertTrue(os.path.isfile(rapport_pad))
             p.schermafdruk("resultaat")
+
+
+class Toegankelijkheid(Groep):
+    """What a screen reader gets of the page: the roles, names and states that
+    WebKit computes, following the answers given by mouse and by keyboard."""
+
+    def assertJaNee(self, p, groep, vraag, gekozen):
+        """The pair is a group named after its question; `gekozen` is "ja", "nee" or None."""
+        self.assertEqual((p.rol(groep), p.naam(groep)), ("group", vraag), groep)
+        for waarde, tekst in (("ja", "Ja"), ("nee", "Nee")):
+            knop = f'{groep} [data-waarde="{waarde}"]'
+            self.assertEqual((p.rol(knop), p.naam(knop), p.attribuut(knop, "aria-pressed")),
+                             ("button", tekst, "true" if gekozen == waarde else "false"), knop)
+
+    def assertHuidigeStap(self, p, stap):
+        for i in range(7):
+            self.assertEqual((p.rol(f"#dot{i}"), p.naam(f"#dot{i}"), p.attribuut(f"#dot{i}", "aria-current")),
+                             ("image", f"Stap {i + 1} van 7", "step" if i == stap else None), f"#dot{i}")
+
+    def test_questions_chips_sections_steps_and_progress_tell_their_name_and_state(self):
+        with tempfile.TemporaryDirectory() as map_:
+            programma, regelset = programma_met_bronnen(map_, "fifo")
+            p = self.pagina(programma)
+            p = ToetsenPagina(p.sessie, p.groep)
+            self.assertHuidigeStap(p, 0)
+            p.kies_modus("triveld")
+            p.verder()
+            p.wacht_op_scherm("scherm1")
+            self.assertHuidigeStap(p, 1)
+
+            # Step 2: a click answers, the keyboard changes the answer.
+            eer = '.janee[data-veld="verwerkingen_buiten_eer"]'
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", None)
+            p.ja_nee("verwerkingen_buiten_eer", True)
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", "ja")
+            p.tab(f'{eer} [data-waarde="nee"]')
+            p.druk(SPATIE)
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", "nee")
+            p.vul_organisatie()
+            p.verder()
+            p.wacht_op_scherm("scherm2")
+            self.assertHuidigeStap(p, 2)
+
+            # Step 3: the pairs and chips of a storage box, also after a redraw.
+            box = "#dataopslag_0"
+            overeenkomst = f'{box} .janee[data-veld="verwerkersovereenkomst_aanwezig"]'
+            self.assertJaNee(p, overeenkomst, "Verwerkersovereenkomst aanwezig", None)
+            chips = f'{box} [data-veld="categorie_gegevens"]'
+            self.assertEqual((p.rol(chips), p.naam(chips)), ("group", "Categorieën persoonsgegevens"))
+            bsn = f'{box} [data-categorie="bsn"]'
+            self.assertEqual((p.rol(bsn), p.naam(bsn), p.attribuut(bsn, "aria-pressed")), ("button", "BSN", "false"))
+            p.klik(bsn)
+            self.assertEqual(p.attribuut(bsn, "aria-pressed"), "true")
+            p.tab(f'{box} [data-categorie="locatiegegevens"]')
+            p.druk(ENTER)
+            self.assertEqual(p.attribuut(f'{box} [data-categorie="locatiegegevens"]', "aria-pressed"), "true")
+            p.tab(bsn, terug=True)
+            p.druk(SPATIE)
+            self.assertEqual(p.attribuut(bsn, "aria-pressed"), "false")
+            p.ja_nee("verwerkersovereenkomst_aanwezig", True, box)
+            p.vul_systeem(0, "Kassasysteem", opslagtype="eu_cloud")  # draws the box again
+            self.assertJaNee(p, overeenkomst, "Verwerkersovereenkomst aanwezig", "ja")
+            self.assertEqual([p.attribuut(f'{box} [data-categorie="{c}"]', "aria-pressed")
+                              for c in ("bsn", "locatiegegevens")], ["false", "true"])
+            self.assertJaNee(p, f'{box} .janee[data-veld="encryptie_at_rest"]', "Encryptie at rest", None)
+            p.verder()
+            p.wacht_op_scherm("scherm3")
+            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht*", None)
+            p.vul_toegang()
+            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht*", "nee")
+            p.verder()
+            p.wacht_op_scherm("scherm4")
+
+            # Step 5: a section says whether it is open, by mouse and by keyboard.
+            kop = "#acc_beleid .acc-kop"
+            self.assertEqual((p.rol(kop), p.naam(kop), p.attribuut(kop, "aria-expanded")),
+                             ("button", "Beleid en documentatie", "true"))
+            p.klik(kop)
+            self.assertEqual(p.attribuut(kop, "aria-expanded"), "false")
+            self.assertIn("dicht", p.klassen("#acc_beleid"))
+            p.druk(ENTER)
+            self.assertEqual(p.attribuut(kop, "aria-expanded"), "true")
+            self.assertNotIn("dicht", p.klassen("#acc_beleid"))
+            inzage = '.janee[data-veld="inzageprocedure_aanwezig"]'
+            self.assertJaNee(p, inzage, "Inzageprocedure aanwezig", None)
+            p.ja_nee("inzageprocedure_aanwezig", True)
+            self.assertJaNee(p, inzage, "Inzageprocedure aanwezig", "ja")
+            self.assertJaNee(p, '.janee[data-veld="inzageprocedure_gedocumenteerd"]',
+                             "Inzageprocedure gedocumenteerd", None)
+            p.schermafdruk("stap5")
+            p.verder()
+            p.wacht_op_scherm("scherm6")
+            self.assertHuidigeStap(p, 6)
+            # The overview's sections are built anew each time, open.
+            self.assertEqual(p.attribuut("#ov_org .acc-kop", "aria-expanded"), "true")
+            p.typ("#rapport_opslag_locatie", os.path.join(map_, "rapporten"))
+
+            # The progress: a bar with its values and a counter that is announced.
+            p.verder()
+            p.wacht_op_scherm("schermVoortgang")
+            balk = '[role="progressbar"]'
+            schrijver = wacht_op_lezer(regelset)
+            try:
+                self.assertEqual((p.rol(balk), p.naam(balk)), ("progressbar", "Scan wordt uitgevoerd"))
+                self.assertEqual([p.attribuut(balk, a) for a in ("aria-valuemin", "aria-valuemax", "aria-valuenow")],
+                                 ["0", "100", "0"])
+                self.assertEqual(p.attribuut("#voortgang_teller", "aria-live"), "polite")
+                p.schermafdruk("voortgang")
+            finally:
+                schrijf_regelset(schrijver)
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            kort, _ = aantal_regels()
+            p.wacht_op_teller(kort)
+            self.assertEqual(p.attribuut(balk, "aria-valuenow"), "100")
 
 
 def xwd_kleuren(scherm, venster):
