@@ -3,6 +3,7 @@
 // expected ones for all defaults, all best answers and a few mixed ones.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -355,6 +356,28 @@ TEST(MeegeleverdeRegelset, QuestionsThePageDidNotAskCountAgainstNothing) {
         json contract = beste_contract();
         g.zet(contract);
         EXPECT_EQ(niet_goed(scan(std::move(contract), ScanModus::Triveld)), g.niet_goed);
+    }
+}
+
+// The explanation and advice of every rule, as the report hands them to a
+// board: about the organisation's own measures (never about filling in this
+// scan), and a deadline of the law with the conditions the law sets to it.
+TEST(MeegeleverdeRegelset, TextsAskNoMoreThanTheLaw) {
+    std::ifstream in(ruleset_pad, std::ios::binary);
+    const json regelset = json::parse(in);
+    for (const json& regel : regelset.at("regels")) {
+        SCOPED_TRACE(regel.at("rule_id").get<std::string>());
+        for (const char* sleutel : {"toelichting", "aanbeveling"}) {
+            const std::string tekst = regel.value(sleutel, "");
+            EXPECT_FALSE(tekst.empty()) << sleutel;
+            EXPECT_EQ(tekst.find("scan"), std::string::npos) << tekst;
+            // A breach is to be notified within 72 hours where feasible, and
+            // only one that is likely to result in a risk.
+            if (tekst.find("72 uur") != std::string::npos) {
+                EXPECT_NE(tekst.find("zo mogelijk"), std::string::npos) << tekst;
+                EXPECT_NE(tekst.find("risico"), std::string::npos) << tekst;
+            }
+        }
     }
 }
 
