@@ -1,6 +1,7 @@
 // The texts of the rule set that the application ships, laid out as the
 // report lays them out when every rule fails: each stands whole in the
-// findings table, and each action title ends inside the right margin.
+// findings table, each action title ends inside the right margin and each
+// advice takes one line of the action list.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,7 +27,7 @@ RapportInvoer alle_regels_falen() {
 
 TEST(MeegeleverdeTeksten, StaanHeelInDeTabelEnBinnenDeMarge) {
     const RapportInvoer invoer = alle_regels_falen();
-    ASSERT_EQ(invoer.bevindingen.size(), 46u);
+    ASSERT_EQ(invoer.bevindingen.size(), 42u);
     const RapportModel model = bouw_rapport_model(invoer);
     ASSERT_EQ(model.actiepunten.size(), invoer.bevindingen.size());
 
@@ -48,7 +49,7 @@ TEST(MeegeleverdeTeksten, StaanHeelInDeTabelEnBinnenDeMarge) {
         EXPECT_EQ(detailregels(b).regels,
                   (std::vector<std::string>{"Bevinding: " + b.toelichting, "Aanbeveling: " + b.aanbeveling}));
     }
-    std::size_t titels = 0;
+    std::size_t titels = 0, adviesregels = 0;
     for (const auto& t : test::alle<opname::Tekst>(doc)) {
         // The table's cells and detail lines are cut with an ellipsis where they do not fit.
         if (t.grootte == 8.5f) {
@@ -59,8 +60,30 @@ TEST(MeegeleverdeTeksten, StaanHeelInDeTabelEnBinnenDeMarge) {
             ++titels;
             EXPECT_LE(t.x + geschatte_breedte(t.tekst, 10), RAND_RECHTS) << t.tekst;
         }
+        // Advice lines are regular 9 pt, one per action when none wraps.
+        if (t.grootte == 9 && t.lettertype == FONT_REGULIER) ++adviesregels;
     }
     EXPECT_EQ(titels, invoer.bevindingen.size());
+    EXPECT_EQ(adviesregels, invoer.bevindingen.size());
+}
+
+// The lengths behind that layout, in characters, by the report's estimate of
+// half the font size per character: the article and title fit their table
+// columns, the explanation a detail line after "Bevinding: ", the advice one
+// action-list line after "Aanbeveling: ".
+TEST(MeegeleverdeTeksten, BlijvenBinnenHunLengtes) {
+    const auto tekens = [](const std::string& s) {
+        std::size_t n = 0;
+        for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const auto& b : alle_regels_falen().bevindingen) {
+        SCOPED_TRACE(b.artikel + " | " + b.titel);
+        EXPECT_LE(tekens(b.artikel), 13u);
+        EXPECT_LE(tekens(b.titel), 45u);
+        EXPECT_LE(tekens(b.toelichting), 99u);
+        EXPECT_LE(tekens(b.aanbeveling), 90u);
+    }
 }
 
 }  // namespace
