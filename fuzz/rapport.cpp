@@ -10,6 +10,8 @@
 
 #include "json/record.hpp"
 #include "rapport_record.hpp"
+#include "report_generator/opmaak.hpp"
+#include "report_generator/pdf_document.hpp"
 #include "report_generator/rapport.hpp"
 
 namespace {
@@ -46,6 +48,16 @@ report_generator::RapportInvoer uit_bytes(const std::uint8_t* data, std::size_t 
     return r;
 }
 
+// The layout measures a text as it is drawn: one character a WinAnsi byte,
+// and a cut text fits its width.
+void meet_zoals_getekend(std::string_view tekst) {
+    const std::string getekend = report_generator::naar_winansi(tekst);
+    zyl::fuzz::verwacht(report_generator::geschatte_breedte(tekst, 2) == static_cast<float>(getekend.size()),
+                        "the width estimate counts the characters drawn", tekst);
+    zyl::fuzz::verwacht(report_generator::geschatte_breedte(report_generator::kap_af(tekst, 59), 8.5f) <= 59,
+                        "a cut text fits its width", tekst);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         invoer = std::move(*r);
     } else {
         invoer = uit_bytes(data, size);
+    }
+    meet_zoals_getekend(invoer.organisatie_naam);
+    for (const auto& b : invoer.bevindingen) {
+        meet_zoals_getekend(b.titel);
+        meet_zoals_getekend(b.toelichting);
     }
     const auto pdf = report_generator::genereer_rapport_pdf(invoer);
     if (pdf) {

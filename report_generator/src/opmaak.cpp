@@ -5,6 +5,7 @@
 
 #include "teksten.hpp"
 #include "utf8.hpp"
+#include "winansi.hpp"
 
 namespace report_generator {
 
@@ -34,18 +35,20 @@ void teken_tekst(PdfDocument& document, Laag laag, std::string_view tekst, float
 }
 
 float geschatte_breedte(std::string_view tekst, float grootte) {
-    return breedte_van(utf8::aantal_tekens(tekst), grootte);
+    return breedte_van(getekende_lengte(tekst), grootte);
 }
 
 std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte) {
     std::vector<std::string> regels;
     std::string regel;
     std::size_t regel_tekens = 0;
-    // The current word: its bytes in `tekst` and its characters.
+    // The current word: its bytes in `tekst` and its characters as drawn.
+    bool in_woord = false;
     std::size_t woord_begin = 0, woord_eind = 0, woord_tekens = 0;
 
     auto plaats_woord = [&] {
-        if (woord_tekens == 0) return;
+        if (!in_woord) return;
+        in_woord = false;
         const std::string_view woord = tekst.substr(woord_begin, woord_eind - woord_begin);
         const std::size_t kandidaat = regel.empty() ? woord_tekens : regel_tekens + 1 + woord_tekens;
         if (breedte_van(kandidaat, grootte) > max_breedte && !regel.empty()) {
@@ -57,21 +60,23 @@ std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, f
             regel += woord;
             regel_tekens = kandidaat;
         }
-        woord_tekens = 0;
     };
 
-    std::size_t positie = 0;
-    utf8::voor_elk_teken(tekst, [&](char32_t c, std::string_view bytes) {
-        if (utf8::is_witruimte(c)) {
+    // By drawing unit, so that a combining mark stays with its letter.
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) {
+        if (utf8::is_witruimte(eenheden.teken())) {
             plaats_woord();
-        } else {
-            if (woord_tekens == 0) woord_begin = positie;
-            woord_eind = positie + bytes.size();
-            ++woord_tekens;
+            continue;
         }
-        positie += bytes.size();
-        return true;
-    });
+        if (!in_woord) {
+            in_woord = true;
+            woord_begin = eenheden.begin();
+            woord_tekens = 0;
+        }
+        woord_eind = eenheden.begin() + eenheden.bron().size();
+        woord_tekens += eenheden.getekend().size();
+    }
     plaats_woord();
     if (!regel.empty()) regels.push_back(std::move(regel));
     return regels;
@@ -80,13 +85,16 @@ std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, f
 std::string kap_af(std::string_view tekst, float max_breedte) {
     constexpr float grootte = 8.5f;
     if (geschatte_breedte(tekst, grootte) <= max_breedte) return std::string(tekst);
+    static const std::size_t beletsel = getekende_lengte(teksten::beletselteken);
+    // Whole drawing units, as many as fit with the ellipsis.
     std::size_t tekens = 0, lengte = 0;
-    utf8::voor_elk_teken(tekst, [&](char32_t, std::string_view bytes) {
-        if (breedte_van(tekens + 2, grootte) > max_breedte) return false;
-        lengte += bytes.size();
-        ++tekens;
-        return true;
-    });
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) {
+        const std::size_t n = eenheden.getekend().size();
+        if (breedte_van(tekens + n + beletsel, grootte) > max_breedte) break;
+        tekens += n;
+        lengte = eenheden.begin() + eenheden.bron().size();
+    }
     std::string uit;
     uit.reserve(lengte + teksten::beletselteken.size());
     uit.append(tekst.substr(0, lengte));

@@ -3,6 +3,7 @@
 #include "report_generator/secties.hpp"
 #include "teksten.hpp"
 #include "utf8.hpp"
+#include "winansi.hpp"
 
 namespace report_generator {
 
@@ -109,19 +110,20 @@ Detailregels detailregels(const RapportBevinding& bevinding) {
     }
     const std::string tekst = !e && a ? std::string(teksten::label_aanbeveling) + bevinding.aanbeveling
                                       : std::string(teksten::label_bevinding) + bevinding.toelichting;
-    if (utf8::aantal_tekens(tekst) < 81) return Detailregels{{tekst}, 18, 10};
+    if (getekende_lengte(tekst) < 81) return Detailregels{{tekst}, 18, 10};
 
-    // The last U+0020 among the first 81 characters; both labels end in one.
-    std::size_t splits = std::string::npos;
+    // The last U+0020 among the first 81 characters as drawn; both labels end in one.
+    std::size_t splits = 0, na_splits = 0;
     std::size_t teken = 0;
-    utf8::voor_elk_teken(tekst, [&, byte = std::size_t{0}](char32_t c, std::string_view bytes) mutable {
-        if (teken == 81) return false;
-        if (c == U' ') splits = byte;
-        byte += bytes.size();
-        ++teken;
-        return true;
-    });
-    return Detailregels{{tekst.substr(0, splits), tekst.substr(splits + 1)}, 28, 10};
+    Tekeneenheden eenheden(tekst);
+    while (teken <= 80 && eenheden.volgende()) {
+        if (eenheden.teken() == U' ') {
+            splits = eenheden.begin();
+            na_splits = splits + eenheden.bron().size();
+        }
+        teken += eenheden.getekend().size();
+    }
+    return Detailregels{{tekst.substr(0, splits), tekst.substr(na_splits)}, 28, 10};
 }
 
 void teken_bevindingen(Tekenstaat& s, const RapportModel& model) {

@@ -172,5 +172,60 @@ TEST(Opmaak, WinAnsi) {
     EXPECT_EQ(naar_winansi(std::string_view("x\0y", 3)), "x?y");
 }
 
+TEST(Opmaak, WinAnsiTekentDeNaasteVorm) {
+    struct Geval {
+        std::string tekst, getekend;
+    };
+    const std::vector<Geval> gevallen{
+        // Letters with marks the encoding lacks: the letter without them (Ş ş ğ ř č ő İ).
+        {"Bakkerij \u015Eahin", "Bakkerij Sahin"},
+        {"\u015F\u011F\u0159\u010D\u0151\u0130", "sgrcoI"},
+        // á has a form of its own and keeps it.
+        {"\u0141ukasz Dvo\u0159\u00E1k", "Lukasz Dvor\xE1k"},
+        // Letters that do not decompose: ł Ł ı đ Đ ħ Ħ ŧ Ŧ ŋ Ŋ ĸ ʼ.
+        {"\u0142\u0141\u0131\u0111\u0110\u0127\u0126\u0167\u0166\u014B\u014A\u0138\u02BC", "lLidDhHtTnNk\x92"},
+        // Compatibility forms: Ĳ ĳ, ﬁ, a full-width A, long s, ŉ, Ŀ, ǅ, an em space.
+        {"\u0132sselmonde \u0133s", "IJsselmonde ijs"},
+        {"\uFB01ets \uFF21 \u017F \u0149 \u013F \u01C5 a\u2003b", "fiets A s \x92n L\xB7 D\x9E a b"},
+        // Forms of the encoding itself are kept, not decomposed: é € Š ž ™ ½ ² ˜.
+        {"\u00E9\u20AC\u0160\u017E\u2122\u00BD\u00B2\u02DC", "\xE9\x80\x8A\x9E\x99\xBD\xB2\x98"},
+        // Combining marks: one letter with the encoding's form, or dropped.
+        {"Cafe\u0301", "Caf\xE9"},
+        {"Ceyda Kiz\u0131l\u0131s\u0327", "Ceyda Kizilis"},
+        {"\u0301a e\u0301\u0301", "a \xE9"},
+        {"\u2764\uFE0F", "?"},
+        // Nothing fits: one "?" for each character (日 Ж, ⅓ whose slash has no form), and each malformed byte.
+        {"\u65E5\u0416 \u2153", "?? ?"},
+        {"a\xFF" "b\xC5", "a?b?"},
+    };
+    for (const auto& g : gevallen) EXPECT_EQ(naar_winansi(g.tekst), g.getekend) << g.tekst;
+}
+
+// Width, wrapping and cutting count the text as it is drawn: Ĳ is two
+// characters (IJ), a combining mark none.
+TEST(Opmaak, BreedteAfbrekenEnAfkappenTellenDeGetekendeTekst) {
+    EXPECT_FLOAT_EQ(geschatte_breedte("\u0132sselmonde", 10), 55);
+    EXPECT_FLOAT_EQ(geschatte_breedte("Cafe\u0301", 10), 20);
+    for (const std::string t : {"\u0132sselmonde", "Bakkerij \u015Eahin", "\uFB03 \u2153 \u65E5\u0416",
+                                "e\u0301\u0327x \u0301", "a\xFF\xC5", "\t\u2764\uFE0F\u01C5"})
+        EXPECT_FLOAT_EQ(geschatte_breedte(t, 2), static_cast<float>(naar_winansi(t).size())) << t;
+
+    // "Ĳssel Ĳssel" is 13 characters as drawn: 65 points at 10 pt.
+    const std::string woorden = "\u0132ssel \u0132ssel";
+    EXPECT_EQ(wrap_tekst(woorden, 64.9f, 10), (std::vector<std::string>{"\u0132ssel", "\u0132ssel"}));
+    EXPECT_EQ(wrap_tekst(woorden, 65, 10), (std::vector<std::string>{woorden}));
+    // Three é written with a combining accent, a space and two letters: 6 characters drawn.
+    const std::string samengesteld = "e\u0301e\u0301e\u0301 aa";
+    EXPECT_EQ(wrap_tekst(samengesteld, 30, 10), (std::vector<std::string>{samengesteld}));
+
+    // Seven Ĳ draw 14 characters (59.5 points at 8.5 pt): six stay, with the ellipsis 13.
+    std::string zes;
+    for (int i = 0; i < 6; ++i) zes += "\u0132";
+    EXPECT_EQ(kap_af(zes + "\u0132", 59), zes + "\u2026");
+    EXPECT_EQ(kap_af(zes + "a", 59), zes + "a");
+    // A combining mark stays with its letter when the text is cut.
+    EXPECT_EQ(kap_af(std::string(11, 'x') + "e\u0301yyy", 59), std::string(11, 'x') + "e\u0301\u2026");
+}
+
 }  // namespace
 }  // namespace report_generator

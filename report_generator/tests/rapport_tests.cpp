@@ -374,6 +374,28 @@ TEST_F(EchtePdf, GeldigBestandMetTitelVersieFontsEnTeksten) {
     }
 }
 
+// Letters outside the fonts' encoding show in their nearest form; the
+// document title keeps them as they are.
+TEST_F(EchtePdf, LettersBuitenDeCoderingInHunNaasteVorm) {
+    auto in = voorbeeld();
+    in.organisatie_naam = "Bakkerij \u015Eahin";
+    in.uitgevoerd_door = "\u0141ukasz Dvo\u0159\u00E1k";
+    in.bevindingen[0].titel = "Register \u0132sselmonde";
+    in.bevindingen[0].aanbeveling = "Laat \u0141ukasz Dvo\u0159\u00E1k het register van \u0132sselmonde opstellen.";
+    const auto pad = schrijf(in, "letters.pdf");
+    EXPECT_EQ(voer_uit("qpdf --check '" + pad + "'").status, 0);
+    EXPECT_NE(voer_uit("pdfinfo '" + pad + "'").tekst.find("Title:           Bakkerij \u015Eahin\n"), std::string::npos);
+
+    const auto tekst = voer_uit("pdftotext -layout '" + pad + "' -").tekst;
+    for (const std::string gezocht :
+         {"Bakkerij Sahin", "Uitgevoerd door: Lukasz Dvor\u00E1k", "Art. 30 | Register IJsselmonde",
+          "Aanbeveling: Laat Lukasz Dvor\u00E1k het register van IJsselmonde opstellen.",
+          "1. Art. 30 | Register IJsselmonde"}) {
+        EXPECT_NE(tekst.find(gezocht), std::string::npos) << gezocht << "\n" << tekst;
+    }
+    EXPECT_EQ(tekst.find('?'), std::string::npos) << tekst;
+}
+
 TEST_F(EchtePdf, ZonderBevindingenVierPaginasEnLegeTitelMag) {
     RapportInvoer leeg;
     const auto pad = schrijf(leeg, "leeg.pdf");

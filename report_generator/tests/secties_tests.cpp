@@ -103,6 +103,30 @@ TEST(Detailregels, AlleenSpatiesTellenAlsSplitspunt) {
     EXPECT_EQ(d.regels[1], std::string(20, 'b') + "\tc\u00A0" + std::string(20, 'd'));
 }
 
+// The 81 characters of the rule are counted as drawn: Ĳ is two (IJ).
+TEST(Detailregels, TeltDeGetekendeTekens) {
+    const std::string ij = "\u0132";
+    struct Geval {
+        std::string toelichting;
+        std::vector<std::string> regels;
+    };
+    const std::vector<Geval> gevallen{
+        // 80 characters in the text, 81 drawn: two lines.
+        {ij + std::string(58, 'a') + " " + std::string(9, 'b'),
+         {"Bevinding: " + ij + std::string(58, 'a'), std::string(9, 'b')}},
+        // The space after the five Ĳ is the 82nd character drawn: the split falls on the label's.
+        {std::string(60, 'a') + ij + ij + ij + ij + ij + " bbbbb",
+         {"Bevinding:", std::string(60, 'a') + ij + ij + ij + ij + ij + " bbbbb"}},
+        // 79 drawn: one line.
+        {ij + std::string(66, 'c'), {"Bevinding: " + ij + std::string(66, 'c')}},
+    };
+    for (const auto& g : gevallen) {
+        const auto d = detailregels(bevinding("A", "deels", "hoog", g.toelichting, ""));
+        EXPECT_EQ(d.regels, g.regels) << g.toelichting;
+        EXPECT_EQ(d.blokhoogte, g.regels.size() == 1 ? 18 : 28) << g.toelichting;
+    }
+}
+
 // ------------------------------------------------------------ findings table
 
 TEST(Bevindingen, AlleenGoedGeeft32RijenOpDeEerstePaginaEn34Daarna) {
@@ -634,6 +658,20 @@ TEST(Voorblad, LangeOrganisatienaamLooptOverDeRanden) {
     const auto* naam = zoek_tekst(doc, model.organisatie_naam);
     ASSERT_TRUE(naam);
     EXPECT_FLOAT_EQ(naam->x, -2.5f);
+}
+
+TEST(Voorblad, NaamGecentreerdOpDeGetekendeVorm) {
+    OpnameDocument doc("t", 595, 842, "Laag 1");
+    std::uint32_t nummer = 1;
+    Tekenstaat staat{doc, nummer, Laag{0}, *laad_fonts(doc)};
+    auto model = voorblad_model();
+    model.organisatie_naam = "\u0132sselmonde";  // drawn as IJsselmonde: 11 characters, 88 points at 16 pt
+    ::testing::internal::CaptureStderr();
+    teken_voorblad(staat, model, {});
+    ::testing::internal::GetCapturedStderr();
+    const auto* naam = zoek_tekst(doc, model.organisatie_naam);
+    ASSERT_TRUE(naam);
+    EXPECT_FLOAT_EQ(naam->x, 253.5f);
 }
 
 // ------------------------------------------------------------ summary

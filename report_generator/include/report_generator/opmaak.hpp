@@ -62,7 +62,8 @@ std::expected<Lettertypen, std::string> laad_fonts(PdfDocument& document);
 void teken_tekst(PdfDocument& document, Laag laag, std::string_view tekst, float grootte, float x, float y,
                  const Lettertype& lettertype, Kleur kleur);
 
-// Unicode characters × size × 0.5: the only measure of text width.
+// Characters as drawn (in the fonts' encoding: "Ĳ" is drawn as "IJ", a
+// combining mark with its letter) × size × 0.5: the only measure of text width.
 float geschatte_breedte(std::string_view tekst, float grootte);
 
 // Greedy word wrap by the width estimate; words split at White_Space runs.

@@ -95,8 +95,10 @@ public:
 std::unique_ptr<PdfDocument> maak_pdf_document(std::string_view titel, float breedte, float hoogte,
                                                std::string_view laag_naam);
 
-// Texts as the standard fonts' WinAnsiEncoding (Windows-1252) holds them; a
-// character that the encoding cannot show becomes "?".
+// Texts as the standard fonts' WinAnsiEncoding (Windows-1252) holds them. A
+// character that the encoding cannot show is drawn in its nearest form: the
+// letter without its marks (ş s), a letter that does not decompose by a
+// table (ł l), a compatibility form (Ĳ IJ, ﬁ fi); "?" where nothing fits.
 std::string naar_winansi(std::string_view utf8);
 
 // ------------------------------------------------------------ recording
