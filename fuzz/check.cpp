@@ -24,7 +24,6 @@ const scan_engine_tv::Klok& vaste_klok() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto invoer = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(invoer)) return 0;
     const std::size_t nul = invoer.find('\0');
     if (nul == std::string_view::npos) return 0;
     const std::string_view expressie = invoer.substr(0, nul);

@@ -188,7 +188,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const auto rest = zyl::fuzz::als_tekst(data + 1, size - 1);
-    if (zyl::fuzz::sla_over(rest)) return 0;
     std::variant<json, zyl::shell::RuweBytes> args;
     if (auto w = zyl::json::lees_waarde_uit_tekst(rest)) {
         beperk_rapport_pad(*w);

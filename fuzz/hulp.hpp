@@ -11,24 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/tekst.hpp"
-
 namespace zyl::fuzz {
 
 inline std::string_view als_tekst(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
-}
-
-// For campaigns while a known fault with invalid UTF-8 is open elsewhere:
-// with ZYL_FUZZ_ALLEEN_UTF8=1 in the environment, a target that reads text
-// skips inputs that are not UTF-8. Unset (CI, corpus replay), every input
-// runs.
-inline bool sla_over(std::string_view tekst) {
-    static const bool alleen_utf8 = [] {
-        const char* w = std::getenv("ZYL_FUZZ_ALLEEN_UTF8");
-        return w && std::string_view(w) == "1";
-    }();
-    return alleen_utf8 && !zyl::json::is_geldige_utf8(tekst);
 }
 
 // A property of the code under test does not hold: say which, and stop as a

@@ -76,7 +76,6 @@ struct zyl::json::RecordInfo<Alles> {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace json = zyl::json;
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
 
     if (const auto s = json::lees_uit_tekst<std::string>(tekst)) (void)json::debug_tekst(*s);
     (void)json::lees_uit_tekst<std::vector<Soort>>(tekst);

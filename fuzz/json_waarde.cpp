@@ -35,7 +35,6 @@ void controleer_getal(const std::uint8_t* data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size >= sizeof(double)) controleer_getal(data);
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
     auto waarde = zyl::json::lees_waarde_uit_tekst(tekst);
     if (!waarde) {
         zyl::fuzz::verwacht(!waarde.error().tekst().empty(), "an error has a text");

@@ -29,7 +29,6 @@ const std::optional<Ed25519Sleutel>& ingebouwde_sleutel() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
     const auto manifest = zyl::app::lees_update_manifest(tekst);
     if (!manifest) return 0;
 

@@ -7,7 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
     (void)scan_engine_tv::lees_parameter_waarden(tekst);
     (void)scan_engine_tv::lees_parameter_entry(tekst);
     const auto parameters = scan_engine_tv::lees_parameters(tekst);

@@ -64,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     report_generator::RapportInvoer invoer;
     if (size > 0 && (data[0] == '{' || data[0] == '[')) {
         const auto tekst = zyl::fuzz::als_tekst(data, size);
-        if (zyl::fuzz::sla_over(tekst)) return 0;
         auto r = zyl::json::lees_uit_tekst<report_generator::RapportInvoer>(tekst);
         if (!r) return 0;
         invoer = std::move(*r);

@@ -9,7 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
     const auto waarde = zyl::json::lees_waarde_uit_tekst(tekst);
     if (!waarde) return 0;
     const auto lijst = zyl::app::lees_rapport_command_invoer_lijst(*waarde);

@@ -10,7 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
 
     if (const auto boom = zyl::json::lees_waarde_uit_tekst(tekst); boom && boom->is_object()) {
         if (const auto regels = boom->find("regels"); regels != boom->end() && regels->is_array())

@@ -11,7 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tekst = zyl::fuzz::als_tekst(data, size);
-    if (zyl::fuzz::sla_over(tekst)) return 0;
     const auto waarde = zyl::json::lees_waarde_uit_tekst(tekst);
     if (!waarde) return 0;
     const auto invoer = zyl::app::lees_scan_command_invoer(*waarde);

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/hex.hpp"
 #include "json/tekst.hpp"
 
 namespace zyl::json {
@@ -62,13 +63,6 @@ std::size_t einde_gewone_bytes(std::string_view tekst, std::size_t i) {
     }
     while (i < n && !stopt_string(static_cast<unsigned char>(p[i]))) ++i;
     return i;
-}
-
-std::optional<std::uint8_t> hex_waarde(unsigned char b) {
-    if (b >= '0' && b <= '9') return static_cast<std::uint8_t>(b - '0');
-    if (b >= 'a' && b <= 'f') return static_cast<std::uint8_t>(b - 'a' + 10);
-    if (b >= 'A' && b <= 'F') return static_cast<std::uint8_t>(b - 'A' + 10);
-    return std::nullopt;
 }
 
 void voeg_utf8_toe(std::string& uit, std::uint32_t c) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -211,6 +214,129 @@ TEST_F(Bestanden, ReplacesAFileByARename) {
     ASSERT_TRUE(zyl::platform::vervang_bestand(map_ / "nieuw.pdf", ""));
     EXPECT_EQ(lees(map_ / "nieuw.pdf"), "");
     EXPECT_EQ(namen(), (std::vector<std::string>{"doel.pdf", "link.pdf", "nieuw.pdf"}));
+}
+
+// The file's inode number: the same one after a write in place, a new one
+// after a rename.
+ino_t inode_van(const fs::path& p) {
+    struct stat info {};
+    EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+    return info.st_ino;
+}
+
+// Runs `werk` in a child process as a user without privileges: as root the
+// child takes the unprivileged user 65534 (root may write in any folder),
+// otherwise it stays who it is. What `werk` returns comes back as text.
+std::string als_gewone_gebruiker(const std::function<std::string()>& werk) {
+    int pijp[2];
+    if (::pipe(pijp) != 0) return "pipe failed";
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        ::close(pijp[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const std::string uit = werk();
+        const bool geschreven = ::write(pijp[1], uit.data(), uit.size()) == static_cast<ssize_t>(uit.size());
+        ::_exit(geschreven ? 0 : 3);
+    }
+    ::close(pijp[1]);
+    std::string uit;
+    char blok[4096];
+    for (ssize_t n; (n = ::read(pijp[0], blok, sizeof blok)) > 0;) uit.append(blok, static_cast<std::size_t>(n));
+    ::close(pijp[0]);
+    int status = 0;
+    if (kind < 0 || ::waitpid(kind, &status, 0) != kind || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed: " + std::to_string(status);
+    return uit;
+}
+
+std::string uitkomst(const std::expected<void, BestandsFout>& r) { return r ? "OK" : r.error().tekst; }
+
+// A folder in which the process may make no file, with a report in it that
+// it may write: the report is written in place (same inode), and a new file
+// there is still refused with the system's error, leaving nothing behind.
+TEST_F(Bestanden, WritesInPlaceWhereTheFolderTakesNoNewFile) {
+    fs::permissions(map_, fs::perms(0755));
+    const fs::path map = map_ / "alleen-lezen";
+    fs::create_directory(map);
+    const auto rapport = schrijf("alleen-lezen/rapport.pdf", "het vorige rapport, langer dan het nieuwe");
+    fs::permissions(rapport, fs::perms(0666));
+    const ino_t inode = inode_van(rapport);
+    fs::permissions(map, fs::perms(0555));
+    const std::string uit = als_gewone_gebruiker([&] {
+        return uitkomst(zyl::platform::vervang_bestand(rapport, "nieuw")) + "|" +
+               uitkomst(zyl::platform::vervang_bestand(map / "ander.pdf", "x"));
+    });
+    fs::permissions(map, fs::perms(0755));
+    EXPECT_EQ(uit, "OK|Permission denied (os error 13)");
+    EXPECT_EQ(lees(rapport), "nieuw");
+    EXPECT_EQ(inode_van(rapport), inode);
+    EXPECT_EQ(fs::status(rapport).permissions(), fs::perms(0666));
+    std::vector<std::string> in_map;
+    for (const auto& e : fs::directory_iterator(map)) in_map.push_back(e.path().filename().string());
+    EXPECT_EQ(in_map, std::vector<std::string>{"rapport.pdf"});
+}
+
+// A shared folder with the sticky bit (as /tmp): another user's report,
+// which the process may write, may not be replaced by a rename there, and is
+// written in place; the temporary file is gone again.
+TEST_F(Bestanden, WritesInPlaceWhereTheFolderLetsOnlyTheOwnerReplaceTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a report of another user";
+    fs::permissions(map_, fs::perms(0755));
+    const fs::path map = map_ / "gedeeld";
+    fs::create_directory(map);
+    fs::permissions(map, fs::perms(01777));
+    const auto rapport = schrijf("gedeeld/rapport.pdf", "het vorige rapport");
+    fs::permissions(rapport, fs::perms(0666));
+    const ino_t inode = inode_van(rapport);
+    EXPECT_EQ(als_gewone_gebruiker([&] { return uitkomst(zyl::platform::vervang_bestand(rapport, "nieuw")); }), "OK");
+    EXPECT_EQ(lees(rapport), "nieuw");
+    EXPECT_EQ(inode_van(rapport), inode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(map), fs::directory_iterator()), 1);
+}
+
+// Paths up to the system's limit (4,095 bytes) whose temporary name beside
+// them would pass it: a new file and a replaced one.
+TEST_F(Bestanden, ReplacesAFileWhosePathIsCloseToTheLimit) {
+    const std::string naam = std::string(200, 'r') + ".pdf";
+    for (const std::size_t lengte : {4'081u, 4'095u}) {
+        SCOPED_TRACE(lengte);
+        // Folders of at most 252 bytes down to the length that leaves room
+        // for the name.
+        std::string map = (map_ / std::to_string(lengte)).string();
+        for (std::size_t rest = lengte - map.size() - 1 - naam.size(); rest > 0;) {
+            const std::size_t n = rest > 253 ? 250 : rest - 1;
+            map += "/" + std::string(n, 'm');
+            rest -= n + 1;
+        }
+        ASSERT_EQ(map.size() + 1 + naam.size(), lengte);
+        fs::create_directories(map);
+        const std::string pad = map + "/" + naam;
+        ASSERT_EQ(uitkomst(zyl::platform::vervang_bestand(pad, "eerst")), "OK");
+        ::chmod(pad.c_str(), 0640);
+        ASSERT_EQ(uitkomst(zyl::platform::vervang_bestand(pad, "daarna")), "OK");
+        EXPECT_EQ(lees(pad), "daarna");
+        EXPECT_EQ(fs::status(pad).permissions(), fs::perms(0640));
+        EXPECT_EQ(std::distance(fs::directory_iterator(map), fs::directory_iterator()), 1);
+    }
+}
+
+// Replaced by a rename, the report keeps its owner and group where the
+// process may set them; only root may give a file to another user.
+TEST_F(Bestanden, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may hand a file to another user";
+    const auto rapport = schrijf("rapport.pdf", "oud");
+    ASSERT_EQ(::chown(rapport.c_str(), 65534, 65534), 0);
+    fs::permissions(rapport, fs::perms(0604));
+    const ino_t inode = inode_van(rapport);
+    ASSERT_EQ(uitkomst(zyl::platform::vervang_bestand(rapport, "nieuw")), "OK");
+    EXPECT_EQ(lees(rapport), "nieuw");
+    EXPECT_NE(inode_van(rapport), inode);
+    struct stat info {};
+    ASSERT_EQ(::stat(rapport.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
 }
 
 // What cannot be replaced is left as it was, with nothing beside it.

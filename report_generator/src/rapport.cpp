@@ -2,15 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "json/fout.hpp"
 #include "teksten.hpp"
-
-// Unwraps a font pair or returns its error text at once.
-#define ZYL_RAPPORT_PROBEER(uitdrukking)                                                  \
-    __extension__({                                                                       \
-        auto zyl_r_ = (uitdrukking);                                                      \
-        if (!zyl_r_) return std::unexpected(std::move(zyl_r_).error());                   \
-        std::move(zyl_r_).value();                                                        \
-    })
 
 namespace report_generator {
 
@@ -18,20 +11,20 @@ std::expected<PdfBytes, std::string> teken_rapport(const RapportModel& model, Pd
                                                    const LogoKandidaten& logo_kandidaten) {
     std::uint32_t paginanummer = 1;
 
-    const Lettertypen voorblad_fonts = ZYL_RAPPORT_PROBEER(laad_fonts(document));
+    const Lettertypen voorblad_fonts = ZYL_PROBEER(laad_fonts(document));
     Tekenstaat voorblad{document, paginanummer, document.eerste_laag(), voorblad_fonts};
     teken_voorblad(voorblad, model, logo_kandidaten);
     paginanummer = 1;
 
     const Laag samenvatting_laag = nieuwe_pagina(document, paginanummer);
-    Tekenstaat samenvatting{document, paginanummer, samenvatting_laag, ZYL_RAPPORT_PROBEER(laad_fonts(document))};
+    Tekenstaat samenvatting{document, paginanummer, samenvatting_laag, ZYL_PROBEER(laad_fonts(document))};
     teken_samenvatting(samenvatting, model);
 
-    const Lettertypen tabel_fonts = ZYL_RAPPORT_PROBEER(laad_fonts(document));
+    const Lettertypen tabel_fonts = ZYL_PROBEER(laad_fonts(document));
     Tekenstaat tabel{document, paginanummer, nieuwe_pagina(document, paginanummer), tabel_fonts};
     teken_bevindingen(tabel, model);
 
-    const Lettertypen actie_fonts = ZYL_RAPPORT_PROBEER(laad_fonts(document));
+    const Lettertypen actie_fonts = ZYL_PROBEER(laad_fonts(document));
     Tekenstaat acties{document, paginanummer, nieuwe_pagina(document, paginanummer), actie_fonts};
     teken_actielijst(acties, model);
 

@@ -1,8 +1,6 @@
 // Walking UTF-8 text character by character (internal).
 #pragma once
 
-#include <unicode/uchar.h>
-
 #include <cstddef>
 #include <string_view>
 
@@ -34,12 +32,8 @@ void voor_elk_teken(std::string_view s, F&& stap) {
     }
 }
 
-// The Unicode White_Space property; ASCII without a library call, since
-// nearly every character of a report is ASCII.
-inline bool is_witruimte(char32_t c) {
-    if (c < 0x80) return c == U' ' || (c >= 0x09 && c <= 0x0D);
-    return c != ongeldig && u_isUWhiteSpace(static_cast<UChar32>(c));
-}
+// The Unicode White_Space property (`ongeldig` is none).
+using zyl::json::is_witruimte;
 
 inline std::size_t aantal_tekens(std::string_view s) {
     std::size_t n = 0;

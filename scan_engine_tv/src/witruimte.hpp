@@ -1,6 +1,6 @@
-// Unicode White_Space and UTF-8 stepping, shared by the rule-set screen and
-// the check evaluator. Inputs should be UTF-8 (they come from JSON strings),
-// but any bytes are stepped over safely.
+// Unicode White_Space (the JSON module's predicate) and UTF-8 stepping,
+// shared by the rule-set screen and the check evaluator. Inputs should be
+// UTF-8 (they come from JSON strings), but any bytes are stepped over safely.
 #pragma once
 
 #include <cstddef>
@@ -11,16 +11,7 @@
 
 namespace scan_engine_tv::detail {
 
-inline bool is_witruimte(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-        case 0x85: case 0xA0: case 0x1680:
-        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
+using zyl::json::is_witruimte;
 
 // The character that starts at `begin` (inside the text), and its length in
 // bytes. A byte that is no UTF-8 is one character of its own, U+FFFD, which is

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <fmt/format.h>
-
 #include "app/commands/benchmark_log.hpp"
 #include "app/commands/scan_command.hpp"
 #include "app/teksten.hpp"
@@ -93,13 +91,8 @@ report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResulta
 }
 
 std::string datum(std::chrono::system_clock::time_point moment) {
-    const auto dag = std::chrono::floor<std::chrono::days>(moment);
-    const std::chrono::year_month_day ymd{dag};
-    const std::chrono::hh_mm_ss tijd{std::chrono::floor<std::chrono::nanoseconds>(moment - dag)};
-    const std::string breuk = scan_engine_tv::seconde_breuk(static_cast<std::uint32_t>(tijd.subseconds().count()));
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}+00:00", static_cast<int>(ymd.year()),
-                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), tijd.hours().count(),
-                       tijd.minutes().count(), tijd.seconds().count(), breuk);
+    return scan_engine_tv::utc_tekst(
+        scan_engine_tv::Tijdstip::van(std::chrono::time_point_cast<std::chrono::nanoseconds>(moment)));
 }
 
 std::string uitgevoerd_door() {

@@ -84,8 +84,9 @@ inline constexpr std::string_view gevonden_sequence = "sequence";
 
 }  // namespace zyl::json
 
-// Unwraps a Resultaat/Status inside a function that itself returns one:
-// on error the error is returned at once. (GNU statement expression.)
+// Unwraps a std::expected (a Resultaat, a Status, ...) inside a function
+// that itself returns one with the same error type: on error the error is
+// returned at once. (GNU statement expression.)
 #define ZYL_PROBEER(uitdrukking)                                          \
     __extension__({                                                       \
         auto zyl_probeer_r_ = (uitdrukking);                              \

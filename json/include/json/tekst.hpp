@@ -57,6 +57,21 @@ constexpr Utf8Teken lees_utf8_teken(std::string_view bytes, std::size_t i) {
     return {code, lengte, true};
 }
 
+// The Unicode White_Space property (U+0009 to U+000D, U+0020, U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and
+// U+3000): what the engine trims from rule texts and where the report may
+// break a line. Anything else, a value beyond Unicode included, is none.
+constexpr bool is_witruimte(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+        case 0x85: case 0xA0: case 0x1680:
+        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
 // True when the bytes are well-formed UTF-8 (see lees_utf8_teken).
 bool is_geldige_utf8(std::string_view bytes);
 

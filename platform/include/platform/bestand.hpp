@@ -33,13 +33,16 @@ std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem
 
 // Replaces the file at `pad` whole with `bytes`, or leaves it as it was: the
 // bytes go to a new file beside it, which is renamed over it once they are
-// all on disk; on any failure that file is removed again. A symbolic link
-// is followed (up to 40 in a row), and the file it names is replaced, not
-// the link. A path with a NUL byte, a path whose last component is empty,
-// "." or "..", and an existing folder, FIFO, device or socket are refused
-// without touching anything. A new file gets 0666 less the umask; a
-// replaced one keeps its permissions, and one that may not be written is
-// refused.
+// all on disk; on any failure that file is removed again. Where the folder
+// takes no new file (the process may not write it, or the file system
+// refuses the longer name), the file is written in place instead: created,
+// or truncated and written, so that a failure part-way leaves part of it.
+// A symbolic link is followed (up to 40 in a row), and the file it names is
+// replaced, not the link. A path with a NUL byte, a path whose last
+// component is empty, "." or "..", and an existing folder, FIFO, device or
+// socket are refused without touching anything. A new file gets 0666 less
+// the umask; a replaced one keeps its permissions and, where the process may
+// set them, its owner and group; one that may not be written is refused.
 std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& pad, std::string_view bytes);
 
 // Writes `bytes` at the end of the file, which is made (0666 less the umask)

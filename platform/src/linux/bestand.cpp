@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -68,6 +69,30 @@ int schrijf_alles(int fd, std::string_view bytes) {
         geschreven += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// Writes `bytes` over the file `naam` in the folder `map_fd`: truncated when
+// it `bestaat` (opened without O_CREAT, which a shared folder may refuse for
+// another user's file), else created. Opened without waiting, and refused
+// unless it is a regular file, since something else may have taken its
+// place since it was looked at.
+std::expected<void, BestandsFout> schrijf_ter_plaatse(int map_fd, const std::string& naam, bool bestaat,
+                                                      std::string_view bytes) {
+    const int fd = ::openat(map_fd, naam.c_str(), O_WRONLY | (bestaat ? 0 : O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            0666);
+    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
+    const auto mislukt = [&](BestandsFout fout) {
+        ::close(fd);
+        return std::unexpected(std::move(fout));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return mislukt(BestandsFout::van(errno));
+    if (!S_ISREG(info.st_mode)) return mislukt(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+    if (::ftruncate(fd, 0) != 0) return mislukt(BestandsFout::van(errno));
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(BestandsFout::van(fout));
+    if (::fsync(fd) != 0) return mislukt(BestandsFout::van(errno));
+    if (::close(fd) != 0) return std::unexpected(BestandsFout::van(errno));
+    return {};
 }
 
 }  // namespace
@@ -149,7 +174,7 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
         const std::string_view naam = naam_van(doel);
         if (naam.empty() || naam == "." || naam == "..") return unexpected(BestandsFout::van(EISDIR));
         if (::lstat(doel.c_str(), &oud) != 0) {
-            if (errno == ENOENT) break;  // a new file; a missing folder shows when the file is made
+            if (errno == ENOENT) break;  // a new file; a missing folder shows when the folder is opened
             return unexpected(BestandsFout::van(errno));
         }
         if (!S_ISLNK(oud.st_mode)) {
@@ -173,26 +198,47 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
         if (::faccessat(AT_FDCWD, doel.c_str(), W_OK, AT_EACCESS) != 0) return unexpected(BestandsFout::van(errno));
     }
 
+    // Everything below is done relative to the opened folder: the temporary
+    // name is longer than the file's own, and by its full path it could
+    // pass the system's limit where the file's path does not.
+    const std::string map(map_van(doel));
+    const std::string naam(naam_van(doel));
+    const int map_fd = ::open(map.empty() ? "." : map.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (map_fd < 0) return unexpected(BestandsFout::van(errno));
+    const SluitBestand sluit_map{map_fd};
+
     // The new file, beside the old one so that the rename stays within one
     // file system. O_EXCL never opens what is already there, a link included.
     static std::atomic<unsigned> teller{0};
-    const std::string map(map_van(doel));
-    const std::string naam(naam_van(doel).substr(0, 200));
+    const std::string kort = naam.substr(0, 200);
     std::string tijdelijk;
     int fd = -1;
     for (int poging = 0; fd < 0; ++poging) {
         const auto tik = std::chrono::steady_clock::now().time_since_epoch().count();
-        tijdelijk = fmt::format("{}.{}.{}-{}-{:x}.tmp", map, naam, ::getpid(), teller.fetch_add(1), tik & 0xffffff);
-        fd = ::open(tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || poging == 100)) return unexpected(BestandsFout::van(errno));
+        tijdelijk = fmt::format(".{}.{}-{}-{:x}.tmp", kort, ::getpid(), teller.fetch_add(1), tik & 0xffffff);
+        fd = ::openat(map_fd, tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || (errno == EEXIST && poging < 100)) continue;
+        // A folder that takes no new file (one the process may not write, or
+        // a file system whose names are shorter) may still hold a file that
+        // the process may write: that one is written in place.
+        if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)
+            return schrijf_ter_plaatse(map_fd, naam, bestaat, bytes);
+        return unexpected(BestandsFout::van(errno));
     }
     const auto mislukt = [&](int fout) {
         if (fd >= 0) ::close(fd);
-        ::unlink(tijdelijk.c_str());
+        ::unlinkat(map_fd, tijdelijk.c_str(), 0);
         return unexpected(BestandsFout::van(fout));
     };
 
-    if (bestaat && ::fchmod(fd, oud.st_mode & 0777) != 0) return mislukt(errno);
+    if (bestaat) {
+        // The old file's owner and group where the process may set them
+        // (root both, any other process only a group it belongs to), else
+        // its group alone; then its permissions, which a change of owner
+        // may clear.
+        if (::fchown(fd, oud.st_uid, oud.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), oud.st_gid);
+        if (::fchmod(fd, oud.st_mode & 0777) != 0) return mislukt(errno);
+    }
     if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(fout);
     // On disk before the rename, so that no crash can leave an empty file in
     // the old one's place.
@@ -200,7 +246,15 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
     const int gesloten = ::close(fd);
     fd = -1;
     if (gesloten != 0) return mislukt(errno);
-    if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) return mislukt(errno);
+    if (::renameat(map_fd, tijdelijk.c_str(), map_fd, naam.c_str()) != 0) {
+        // A shared folder with the sticky bit lets only a file's owner
+        // replace it; another user's file that the process may write is
+        // written in place.
+        const int fout = errno;
+        ::unlinkat(map_fd, tijdelijk.c_str(), 0);
+        if (bestaat && (fout == EPERM || fout == EACCES)) return schrijf_ter_plaatse(map_fd, naam, bestaat, bytes);
+        return unexpected(BestandsFout::van(fout));
+    }
     return {};
 }
 
