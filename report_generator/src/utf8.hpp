@@ -35,10 +35,4 @@ void voor_elk_teken(std::string_view s, F&& stap) {
 // The Unicode White_Space property (`ongeldig` is none).
 using zyl::json::is_witruimte;
 
-inline std::size_t aantal_tekens(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 }  // namespace report_generator::utf8

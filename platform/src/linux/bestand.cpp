@@ -216,7 +216,10 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
     for (int poging = 0; fd < 0; ++poging) {
         const auto tik = std::chrono::steady_clock::now().time_since_epoch().count();
         tijdelijk = fmt::format(".{}.{}-{}-{:x}.tmp", kort, ::getpid(), teller.fetch_add(1), tik & 0xffffff);
-        fd = ::openat(map_fd, tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A file that replaces another is made readable by its owner only
+        // until it has the old one's permissions: no one may open it in
+        // between who could not read the old file.
+        fd = ::openat(map_fd, tijdelijk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bestaat ? 0600 : 0666);
         if (fd >= 0 || (errno == EEXIST && poging < 100)) continue;
         // A folder that takes no new file (one the process may not write, or
         // a file system whose names are shorter) may still hold a file that
