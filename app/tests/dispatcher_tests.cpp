@@ -17,6 +17,8 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -583,6 +585,43 @@ TEST_F(Dispatcher, AScanTaskThatThrowsIsAnsweredOnceAndTheRuntimeGoesOn) {
     EXPECT_EQ(scan(), geslaagde_scan);
     EXPECT_EQ(roep("stop_scan"), "OK null");
     EXPECT_EQ(aanroepen->load(), 1);
+}
+
+// A benchmark log that is no regular file is refused at once, and the report
+// is answered as made: a FIFO without a reader would keep the open waiting
+// for ever (and every call behind it), one with a reader would take the line.
+TEST_F(Dispatcher, ABenchmarkLogThatIsNoRegularFileIsRefusedAndTheReportIsMade) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path fifo = map_ / "benchmark_log.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string pad = (map_ / "r.pdf").string();
+    const std::string voor = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
+    const struct {
+        const char* naam;
+        fs::path log;
+        bool met_lezer;
+        std::string melding;
+    } gevallen[] = {
+        {"FIFO", fifo, false, voor + "path names a FIFO, not a regular file\n"},
+        {"FIFO with a reader", fifo, true, voor + "path names a FIFO, not a regular file\n"},
+        {"device", "/dev/null", false, voor + "path names a character device, not a regular file\n"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        instellingen_.rapport.benchmark_log = g.log;
+        const int lezer = g.met_lezer ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ::testing::internal::CaptureStderr();
+        const std::string antwoord = rapport_binnen_grens(pad, fifo);
+        const std::string fout = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(antwoord, "OK \"" + pad + "\"");
+        EXPECT_NE(fout.find(g.melding), std::string::npos) << fout;
+        if (lezer >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(lezer, buf, sizeof buf), 0) << "the line went into the FIFO";
+            ::close(lezer);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 TEST(RapportCommand, HelpersForDateUserAndFindings) {

@@ -6,7 +6,6 @@ ZYL_TESTPROGRAMMA the same program with the test page."""
 
 import json
 import os
-import shutil
 import subprocess
 import tempfile
 import time
@@ -189,24 +188,20 @@ class Scan(MetOmgeving):
 
     def test_closing_the_window_during_a_scan_ends_the_process_with_exit_code_0(self):
         with tempfile.TemporaryDirectory() as map_:
-            # A copy of the program whose resource folder holds the rule set
-            # as a named pipe that nobody writes: the scan's engine run waits
-            # on it until the process ends.
-            os.makedirs(os.path.join(map_, "bin"))
-            resources = os.path.join(map_, "share", "morvane-zyl-triveld")
-            os.makedirs(resources)
-            programma = os.path.join(map_, "bin", "morvane-zyl-triveld")
-            shutil.copy2(PROGRAMMA, programma)
-            os.mkfifo(os.path.join(resources, "zyl_triveld_ruleset_v1_0_7.json"))
-            sessie = self.start(programma)
+            # The extended scan hashes a sparse document of 64 GiB, which takes
+            # minutes: the window closes while the scan runs.
+            document = os.path.join(map_, "dpia.pdf")
+            with open(document, "wb") as f:
+                f.truncate(64 << 30)
+            sessie = self.start()
             sessie.voer_uit(
                 "window.scanKlaar = false;"
                 "window.shell.invoke('voer_scan_uit_command', {invoer: {invoercontract: arguments[0]}})"
                 "  .finally(() => { window.scanKlaar = true; });",
-                contract())
+                contract(scan_modus="triveld_met_documentcontrole", deep_dive_documenten=[
+                    {"document_type": "dpia", "bestandsnaam": "dpia.pdf", "bestandspad": document}]))
             time.sleep(1)
             self.assertFalse(sessie.voer_uit("return window.scanKlaar"), "the scan ended before the window closed")
-            self.assertEqual(sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
             begin = time.monotonic()
             sessie.sluit_venster()
             self.assertEqual(sessie.exitcode(), 0)

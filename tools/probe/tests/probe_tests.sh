@@ -17,6 +17,50 @@ vergelijk() {  # EXPECTED_FILE ACTUAL_FILE
   fi
 }
 
+# A resource folder with a rule set of one field rule ("a == true") and a
+# parameters file.
+maak_resources() {  # FOLDER
+  mkdir -p "$1"
+  printf '%s' '{"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[{"rule_id":"R1","artikel":"A","titel":"T","check":"a == true","scan_modus":"triveld","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd","gekoppeld_veld":"a"}]}' \
+    > "$1/zyl_triveld_ruleset_v1_0_7.json"
+  printf '%s' '{"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":365}}}' \
+    > "$1/zyl_triveld_ruleset_parameters_v1_3.json"
+}
+scan='{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":true}}}}'
+geslaagd='OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}}'
+rapport() {  # PATH: the report call
+  printf '{"cmd":"genereer_rapport_command","args":{"invoer":{"organisatie_naam":"Acme","kvk_nummer":"1","rapport_pad":"%s","scan_id":"s","scan_modus":"triveld"}}}' "$1"
+}
+
+# A session of page calls that the script holds open: `roep LINE` sends one
+# call and waits, at most 10 s, for its answer, so that the files can be
+# changed between calls. A call that gets no answer ends the test.
+start_sessie() {  # RESOURCE_DIR
+  mkfifo "$werk/in"
+  "$probe" calls "$1" < "$werk/in" > "$werk/uit" 2> "$werk/fout" &
+  sessie=$!
+  exec 3> "$werk/in"
+}
+antwoorden() { grep -c -E '^(OK|ERR) ' "$werk/uit" || true; }
+roep() {  # LINE
+  local voor
+  voor=$(antwoorden)
+  echo "$1" >&3
+  local einde=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$einde" ]; do
+    [ "$(antwoorden)" -gt "$voor" ] && return 0
+    sleep 0.05
+  done
+  echo "no answer within 10 s to: $1"
+  kill -9 "$sessie" 2>/dev/null || true
+  cat "$werk/uit"
+  exit 1
+}
+einde_sessie() {
+  exec 3>&-
+  wait "$sessie"
+}
+
 case $geval in
   nul_in_fouttekst)
     # A rule set whose status text ends in NUL: the error names the text with
@@ -36,6 +80,45 @@ case $geval in
     printf 'ERR "invalid unicode code point at line 1 column 94"\n' > "$werk/verwacht"
     "$probe" calls "$werk" < "$werk/aanroepen" > "$werk/uit"
     vergelijk "$werk/verwacht" "$werk/uit"
+    ;;
+  geen_gewone_bestanden)
+    # A rule set or parameters file that is a FIFO or a link to /dev/zero is
+    # refused at once by the scan and by the report, each with its load error:
+    # a FIFO would keep them waiting for ever, /dev/zero would fill the memory.
+    # Where the address space can be limited (not under a sanitizer, which
+    # reserves terabytes for itself), it is, so that a read of /dev/zero
+    # ends in a failed allocation instead of taking the machine's memory.
+    maak_resources "$werk/res"
+    rs="$werk/res/zyl_triveld_ruleset_v1_0_7.json"
+    ps="$werk/res/zyl_triveld_ruleset_parameters_v1_3.json"
+    cp "$rs" "$werk/regelset.json"
+    ldd "$probe" | grep -q -E 'lib(a|t|ub)san' || ulimit -v 4194304
+    start_sessie "$werk/res"
+    roep "$scan"
+    rm "$rs"; mkfifo "$rs"
+    roep "$(rapport "$werk/r.pdf")"
+    rm "$rs"; ln -s /dev/zero "$rs"
+    roep "$(rapport "$werk/r.pdf")"
+    roep "$scan"
+    rm "$rs"; mkfifo "$rs"
+    roep "$scan"
+    rm "$rs"; cp "$werk/regelset.json" "$rs"
+    rm "$ps"; ln -s /dev/zero "$ps"
+    roep "$scan"
+    rm "$ps"; mkfifo "$ps"
+    roep "$scan"
+    einde_sessie
+    fifo='path names a FIFO, not a regular file'
+    apparaat='path names a character device, not a regular file'
+    { echo "$geslaagd"
+      echo "ERR \"ZYL-RAPPORT-008: ruleset lezen mislukt: $fifo\""
+      echo "ERR \"ZYL-RAPPORT-008: ruleset lezen mislukt: $apparaat\""
+      echo "ERR \"RulesetLaadfout(\\\"$apparaat\\\")\""
+      echo "ERR \"RulesetLaadfout(\\\"$fifo\\\")\""
+      echo "ERR \"ParametersLaadfout(\\\"$apparaat\\\")\""
+      echo "ERR \"ParametersLaadfout(\\\"$fifo\\\")\""; } > "$werk/verwacht"
+    grep -v '^EVENT ' "$werk/uit" > "$werk/antwoorden" || true
+    vergelijk "$werk/verwacht" "$werk/antwoorden"
     ;;
   *)
     echo "unknown case $geval" >&2
