@@ -587,6 +587,32 @@ TEST_F(Dispatcher, AScanTaskThatThrowsIsAnsweredOnceAndTheRuntimeGoesOn) {
     EXPECT_EQ(aanroepen->load(), 1);
 }
 
+// A command that throws is answered all the same, out of memory included,
+// and the shell serves the calls after it: the exception would otherwise
+// leave through the shell and end the process with every later call
+// unanswered.
+TEST_F(Dispatcher, ACommandThatThrowsIsAnsweredAndTheShellGoesOn) {
+    instellingen_.controleer_update = []() -> std::expected<UpdateStatus, std::string> { throw std::bad_alloc(); };
+    EXPECT_EQ(roep("controleer_update"), R"(ERR "Opdracht onderbroken: std::bad_alloc")");
+    instellingen_.controleer_update = []() -> std::expected<UpdateStatus, std::string> { throw 42; };
+    EXPECT_EQ(roep("controleer_update"), R"(ERR "Opdracht onderbroken: unknown exception")");
+
+    ASSERT_EQ(scan(), geslaagde_scan);
+    GooiendeApp app;
+    std::optional<std::string> antwoord;
+    zyl::shell::bezorg_aanroep(
+        [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); },
+        "genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string()),
+        [&](bool gelukt, std::string json) { antwoord = (gelukt ? "OK " : "ERR ") + json; },
+        zyl::shell::ShellContext{&app, &shell_->state(), &shell_->runtime()});
+    EXPECT_EQ(antwoord, R"(ERR "Opdracht onderbroken: schijf weg")");
+    EXPECT_FALSE(fs::exists(map_ / "r.pdf"));
+
+    EXPECT_EQ(roep("stop_scan"), "OK null");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string())),
+              "OK \"" + (map_ / "r.pdf").string() + "\"");
+}
+
 // A benchmark log that is no regular file is refused at once, and the report
 // is answered as made: a FIFO without a reader would keep the open waiting
 // for ever (and every call behind it), one with a reader would take the line.

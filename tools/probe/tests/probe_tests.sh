@@ -81,6 +81,24 @@ case $geval in
     "$probe" calls "$werk" < "$werk/aanroepen" > "$werk/uit"
     vergelijk "$werk/verwacht" "$werk/uit"
     ;;
+  logo_van_100_gib)
+    # The logo candidate under the working folder is a sparse file of 100 GiB:
+    # no logo (it is past the logo's size limit), and the report is made; the
+    # process lives on and answers every call.
+    maak_resources "$werk/res"
+    mkdir -p "$werk/wd/app/icons"
+    truncate -s 100G "$werk/wd/app/icons/morvane_logo_transparent.png"
+    { echo "$scan"; echo '{"wait":true}'; rapport "$werk/r.pdf"; echo; echo '{"cmd":"stop_scan"}'; } > "$werk/aanroepen"
+    status=0
+    (cd "$werk/wd" && "$probe" calls "$werk/res" < "$werk/aanroepen" > "$werk/uit" 2> "$werk/fout") || status=$?
+    { echo 'EVENT scan_voortgang {"verwerkt":1,"totaal":1}'; echo "$geslaagd"
+      echo "OK \"$werk/r.pdf\""; echo 'OK null'; } > "$werk/verwacht"
+    vergelijk "$werk/verwacht" "$werk/uit"
+    [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+    grep -qxF '[report_generator] voorblad-logo: niet gevonden, lege ruimte getoond' "$werk/fout" \
+      || { echo "no logo line:"; cat "$werk/fout"; exit 1; }
+    [ "$(head -c 5 "$werk/r.pdf")" = "%PDF-" ] || { echo "no PDF written"; exit 1; }
+    ;;
   geen_gewone_bestanden)
     # A rule set or parameters file that is a FIFO or a link to /dev/zero is
     # refused at once by the scan and by the report, each with its load error:
