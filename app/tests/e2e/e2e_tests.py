@@ -256,6 +256,14 @@ class Installatie(MetOmgeving):
             self.assertEqual(sessie.exitcode(), 0)
 
 
+def sluit_standaardkanalen():
+    for fd in (0, 1, 2):
+        try:
+            os.close(fd)
+        except OSError:
+            pass
+
+
 class Opstartfouten(unittest.TestCase):
     def test_without_a_display_the_application_cannot_run(self):
         omgeving = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -263,6 +271,28 @@ class Opstartfouten(unittest.TestCase):
         self.assertEqual(uitkomst.returncode, 101)
         self.assertEqual(uitkomst.stderr, "fatal error on the main thread: error while running the desktop "
                                           "application (GTK shell): failed to initialize GTK: no display\n")
+
+    def test_closed_standard_descriptors_are_opened_on_dev_null(self):
+        # Started with descriptors 0, 1 and 2 closed, the program opens
+        # /dev/null on each before any file of its own could take one of them
+        # (a note meant for standard error would otherwise land in that file).
+        scherm = webdriver.Beeldscherm()
+        self.addCleanup(scherm.stop)
+        omgeving = dict(os.environ, DISPLAY=scherm.display)
+        omgeving.pop("WAYLAND_DISPLAY", None)
+        proces = subprocess.Popen([PROGRAMMA], env=omgeving, preexec_fn=sluit_standaardkanalen)
+        self.addCleanup(webdriver.stop_proces, proces)
+        programma = os.path.realpath(PROGRAMMA)
+
+        def kanalen():
+            try:
+                if os.readlink(f"/proc/{proces.pid}/exe") != programma:
+                    return None  # not yet started
+                return [os.readlink(f"/proc/{proces.pid}/fd/{fd}") for fd in (0, 1, 2)]
+            except FileNotFoundError:
+                return None
+
+        self.assertEqual(webdriver.wacht_tot(kanalen, 30, "descriptors 0, 1 and 2 are open"), ["/dev/null"] * 3)
 
 
 if __name__ == "__main__":

@@ -138,6 +138,26 @@ case $geval in
     grep -v '^EVENT ' "$werk/uit" > "$werk/antwoorden" || true
     vergelijk "$werk/verwacht" "$werk/antwoorden"
     ;;
+  gesloten_standaardkanalen)
+    # Started with standard output and standard error closed, the probe opens
+    # /dev/null on both before its first file could take one of them. The
+    # session's input stays open, so that its descriptors can be looked at.
+    mkfifo "$werk/in"
+    "$probe" calls "$werk" >&- 2>&- < "$werk/in" &
+    sessie=$!
+    exec 3> "$werk/in"
+    kanalen() { readlink "/proc/$sessie/fd/1" 2>/dev/null || true; readlink "/proc/$sessie/fd/2" 2>/dev/null || true; }
+    programma=$(readlink -f "$probe")
+    einde=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$einde" ]; do
+      [ "$(readlink "/proc/$sessie/exe" 2>/dev/null)" = "$programma" ] && [ "$(kanalen | tr '\n' ' ')" = "/dev/null /dev/null " ] && break
+      sleep 0.05
+    done
+    gevonden=$(kanalen | tr '\n' ' ')
+    exec 3>&-
+    wait "$sessie" || true
+    [ "$gevonden" = "/dev/null /dev/null " ] || { echo "descriptors 1 and 2: '$gevonden', not /dev/null"; exit 1; }
+    ;;
   *)
     echo "unknown case $geval" >&2
     exit 2
