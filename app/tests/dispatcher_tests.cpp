@@ -587,6 +587,13 @@ TEST_F(Dispatcher, AScanTaskThatThrowsIsAnsweredOnceAndTheRuntimeGoesOn) {
     EXPECT_EQ(aanroepen->load(), 1);
 }
 
+// A task runtime that has no room for one more task.
+class GeenTakenRuntime final : public zyl::shell::TaakRuntime {
+public:
+    void start_taak(std::move_only_function<void()>) override { throw std::bad_alloc(); }
+    void start_blokkerend(zyl::shell::BlokkerendWerk) override { throw std::bad_alloc(); }
+};
+
 // A command that throws is answered all the same, out of memory included,
 // and the shell serves the calls after it: the exception would otherwise
 // leave through the shell and end the process with every later call
@@ -607,6 +614,16 @@ TEST_F(Dispatcher, ACommandThatThrowsIsAnsweredAndTheShellGoesOn) {
         zyl::shell::ShellContext{&app, &shell_->state(), &shell_->runtime()});
     EXPECT_EQ(antwoord, R"(ERR "Opdracht onderbroken: schijf weg")");
     EXPECT_FALSE(fs::exists(map_ / "r.pdf"));
+
+    // A scan task that cannot be started is a task failure.
+    GeenTakenRuntime geen_taken;
+    antwoord.reset();
+    zyl::shell::bezorg_aanroep(
+        [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); },
+        "voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", {{"a", true}}}}}},
+        [&](bool gelukt, std::string json) { antwoord = (gelukt ? "OK " : "ERR ") + json; },
+        zyl::shell::ShellContext{&shell_->app(), &shell_->state(), &geen_taken});
+    EXPECT_EQ(antwoord, R"(ERR "Scan-taak onderbroken: std::bad_alloc")");
 
     EXPECT_EQ(roep("stop_scan"), "OK null");
     EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string())),
