@@ -28,49 +28,54 @@ void beantwoord(shell::AntwoordKanaal& kanaal, const std::expected<T, std::strin
         kanaal.fout(uitkomst.error());
 }
 
-// Runs `stap` of the scan task; an exception that leaves it answers the call
-// with the task failure. The channel answers once: when the call was already
-// answered (the exception came from answering it), nothing more is sent.
+// Runs `stap`; an exception that leaves it (out of memory included) answers
+// the call with `voorvoegsel` and the exception's text, so that no call goes
+// unanswered. The channel answers once: when the call was already answered
+// (the exception came from answering it), nothing more is sent.
 template <class F>
-void als_taak(shell::AntwoordKanaal& kanaal, F&& stap) {
+void beantwoord_uitzondering(shell::AntwoordKanaal& kanaal, std::string_view voorvoegsel, F&& stap) {
     try {
         std::forward<F>(stap)();
     } catch (const std::exception& e) {
-        kanaal.fout(std::string(teksten::scan::taak_fout) + e.what());
+        kanaal.fout(std::string(voorvoegsel) + e.what());
     } catch (...) {
-        kanaal.fout(std::string(teksten::scan::taak_fout) + std::string(teksten::onbekende_uitzondering));
+        kanaal.fout(std::string(voorvoegsel) + std::string(teksten::onbekende_uitzondering));
     }
+}
+
+// Runs `stap` of the scan task; an exception that leaves it answers the call
+// with the task failure.
+template <class F>
+void als_taak(shell::AntwoordKanaal& kanaal, F&& stap) {
+    beantwoord_uitzondering(kanaal, teksten::scan::taak_fout, std::forward<F>(stap));
 }
 
 void start_scan_taak(shell::PaginaAanroep&& aanroep) {
     auto gedeeld = std::make_shared<shell::PaginaAanroep>(std::move(aanroep));
     shell::TaakRuntime& runtime = *gedeeld->context.runtime;
-    runtime.start_taak([gedeeld]() mutable {
-        shell::PaginaAanroep& a = *gedeeld;
-        als_taak(a.antwoord, [&] {
-            shell::AppHandle& app = shell::neem_app(a);
-            auto sessie = neem_sessie(a);
-            if (!sessie) return a.antwoord.fout(sessie.error());
-            auto invoer = lees_scan_argument(a);
-            if (!invoer) return a.antwoord.fout(invoer.error());
-            voer_scan_uit_command(app, std::move(*sessie), std::move(*invoer), *a.context.runtime,
-                                  [gedeeld](ScanUitkomst uitkomst) {
-                                      als_taak(gedeeld->antwoord, [&] {
-                                          beantwoord(gedeeld->antwoord, uitkomst, schrijf_scan_antwoord);
+    // A task that cannot be started is a task failure too; the call, moved
+    // into it, is answered from here then.
+    als_taak(gedeeld->antwoord, [&] {
+        runtime.start_taak([gedeeld]() mutable {
+            shell::PaginaAanroep& a = *gedeeld;
+            als_taak(a.antwoord, [&] {
+                shell::AppHandle& app = shell::neem_app(a);
+                auto sessie = neem_sessie(a);
+                if (!sessie) return a.antwoord.fout(sessie.error());
+                auto invoer = lees_scan_argument(a);
+                if (!invoer) return a.antwoord.fout(invoer.error());
+                voer_scan_uit_command(app, std::move(*sessie), std::move(*invoer), *a.context.runtime,
+                                      [gedeeld](ScanUitkomst uitkomst) {
+                                          als_taak(gedeeld->antwoord, [&] {
+                                              beantwoord(gedeeld->antwoord, uitkomst, schrijf_scan_antwoord);
+                                          });
                                       });
-                                  });
+            });
         });
     });
 }
 
-}  // namespace
-
-bool verwerk_opdracht(shell::PaginaAanroep&& aanroep) {
-    static const DispatcherInstellingen standaard;
-    return verwerk_opdracht(std::move(aanroep), standaard);
-}
-
-bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstellingen& instellingen) {
+bool voer_opdracht_uit(shell::PaginaAanroep& aanroep, const DispatcherInstellingen& instellingen) {
     const std::string& naam = aanroep.commando;
     if (naam == "stop_scan") {
         auto sessie = neem_sessie(aanroep);
@@ -107,6 +112,22 @@ bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstelling
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool verwerk_opdracht(shell::PaginaAanroep&& aanroep) {
+    static const DispatcherInstellingen standaard;
+    return verwerk_opdracht(std::move(aanroep), standaard);
+}
+
+bool verwerk_opdracht(shell::PaginaAanroep&& aanroep, const DispatcherInstellingen& instellingen) {
+    // A command that throws (out of memory, say) is answered all the same;
+    // nothing of it leaves the dispatcher to end the process.
+    bool behandeld = true;
+    beantwoord_uitzondering(aanroep.antwoord, teksten::opdracht_onderbroken,
+                            [&] { behandeld = voer_opdracht_uit(aanroep, instellingen); });
+    return behandeld;
 }
 
 // --- start-up

@@ -33,4 +33,8 @@ std::string onbekende_berichtsoort(std::string_view soort) {
     return fmt::format("unknown page message kind `{}`", soort);
 }
 
+std::string verwerker_onderbroken(std::string_view commando, std::string_view oorzaak) {
+    return fmt::format("the handler of command {} failed: {}", commando, oorzaak);
+}
+
 }  // namespace zyl::teksten::shell

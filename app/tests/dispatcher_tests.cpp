@@ -17,6 +17,8 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -583,6 +585,86 @@ TEST_F(Dispatcher, AScanTaskThatThrowsIsAnsweredOnceAndTheRuntimeGoesOn) {
     EXPECT_EQ(scan(), geslaagde_scan);
     EXPECT_EQ(roep("stop_scan"), "OK null");
     EXPECT_EQ(aanroepen->load(), 1);
+}
+
+// A task runtime that has no room for one more task.
+class GeenTakenRuntime final : public zyl::shell::TaakRuntime {
+public:
+    void start_taak(std::move_only_function<void()>) override { throw std::bad_alloc(); }
+    void start_blokkerend(zyl::shell::BlokkerendWerk) override { throw std::bad_alloc(); }
+};
+
+// A command that throws is answered all the same, out of memory included,
+// and the shell serves the calls after it: the exception would otherwise
+// leave through the shell and end the process with every later call
+// unanswered.
+TEST_F(Dispatcher, ACommandThatThrowsIsAnsweredAndTheShellGoesOn) {
+    instellingen_.controleer_update = []() -> std::expected<UpdateStatus, std::string> { throw std::bad_alloc(); };
+    EXPECT_EQ(roep("controleer_update"), R"(ERR "Opdracht onderbroken: std::bad_alloc")");
+    instellingen_.controleer_update = []() -> std::expected<UpdateStatus, std::string> { throw 42; };
+    EXPECT_EQ(roep("controleer_update"), R"(ERR "Opdracht onderbroken: unknown exception")");
+
+    ASSERT_EQ(scan(), geslaagde_scan);
+    GooiendeApp app;
+    std::optional<std::string> antwoord;
+    zyl::shell::bezorg_aanroep(
+        [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); },
+        "genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string()),
+        [&](bool gelukt, std::string json) { antwoord = (gelukt ? "OK " : "ERR ") + json; },
+        zyl::shell::ShellContext{&app, &shell_->state(), &shell_->runtime()});
+    EXPECT_EQ(antwoord, R"(ERR "Opdracht onderbroken: schijf weg")");
+    EXPECT_FALSE(fs::exists(map_ / "r.pdf"));
+
+    // A scan task that cannot be started is a task failure.
+    GeenTakenRuntime geen_taken;
+    antwoord.reset();
+    zyl::shell::bezorg_aanroep(
+        [this](zyl::shell::PaginaAanroep&& a) { return verwerk_opdracht(std::move(a), instellingen_); },
+        "voer_scan_uit_command", nlohmann::json{{"invoer", {{"invoercontract", {{"a", true}}}}}},
+        [&](bool gelukt, std::string json) { antwoord = (gelukt ? "OK " : "ERR ") + json; },
+        zyl::shell::ShellContext{&shell_->app(), &shell_->state(), &geen_taken});
+    EXPECT_EQ(antwoord, R"(ERR "Scan-taak onderbroken: std::bad_alloc")");
+
+    EXPECT_EQ(roep("stop_scan"), "OK null");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((map_ / "r.pdf").string())),
+              "OK \"" + (map_ / "r.pdf").string() + "\"");
+}
+
+// A benchmark log that is no regular file is refused at once, and the report
+// is answered as made: a FIFO without a reader would keep the open waiting
+// for ever (and every call behind it), one with a reader would take the line.
+TEST_F(Dispatcher, ABenchmarkLogThatIsNoRegularFileIsRefusedAndTheReportIsMade) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path fifo = map_ / "benchmark_log.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string pad = (map_ / "r.pdf").string();
+    const std::string voor = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
+    const struct {
+        const char* naam;
+        fs::path log;
+        bool met_lezer;
+        std::string melding;
+    } gevallen[] = {
+        {"FIFO", fifo, false, voor + "path names a FIFO, not a regular file\n"},
+        {"FIFO with a reader", fifo, true, voor + "path names a FIFO, not a regular file\n"},
+        {"device", "/dev/null", false, voor + "path names a character device, not a regular file\n"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        instellingen_.rapport.benchmark_log = g.log;
+        const int lezer = g.met_lezer ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        ::testing::internal::CaptureStderr();
+        const std::string antwoord = rapport_binnen_grens(pad, fifo);
+        const std::string fout = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(antwoord, "OK \"" + pad + "\"");
+        EXPECT_NE(fout.find(g.melding), std::string::npos) << fout;
+        if (lezer >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(lezer, buf, sizeof buf), 0) << "the line went into the FIFO";
+            ::close(lezer);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 TEST(RapportCommand, HelpersForDateUserAndFindings) {

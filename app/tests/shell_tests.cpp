@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <latch>
+#include <new>
 #include <stdexcept>
 
 #include "json/record.hpp"
@@ -76,6 +77,32 @@ TEST(Shell, TakesThePageArgumentOrRefusesWithItsOwnTexts) {
     r = roep(shell, "Lees", nlohmann::json::object());
     EXPECT_FALSE(r.gelukt);
     EXPECT_EQ(r.json, R"("command Lees not found")");
+}
+
+// A handler that throws instead of answering has its call answered by the
+// shell, once, and the shell serves the calls after it.
+TEST(Shell, AHandlerThatThrowsHasItsCallAnsweredOnce) {
+    InProcesShell shell(std::nullopt, nullptr, [](PaginaAanroep&& a) -> bool {
+        if (a.commando == "gooi") throw std::bad_alloc();
+        if (a.commando == "antwoord_en_gooi") {
+            a.antwoord.antwoord("1");
+            throw std::runtime_error("daarna");
+        }
+        if (a.commando == "gooi_iets") throw 7;
+        return lees_invoer(std::move(a));
+    });
+    auto r = roep(shell, "gooi", nlohmann::json::object());
+    EXPECT_FALSE(r.gelukt);
+    EXPECT_EQ(r.json, R"("the handler of command gooi failed: std::bad_alloc")");
+    EXPECT_EQ(roep(shell, "gooi_iets", nlohmann::json::object()).json,
+              R"("the handler of command gooi_iets failed: unknown exception")");
+
+    std::vector<std::string> antwoorden;
+    shell.roep_aan("antwoord_en_gooi", nlohmann::json::object(),
+                   [&](bool, std::string json) { antwoorden.push_back(std::move(json)); });
+    EXPECT_EQ(antwoorden, std::vector<std::string>{"1"});
+
+    EXPECT_EQ(roep(shell, "lees", nlohmann::json{{"invoer", {{"naam", "x"}}}}).json, R"("x")");
 }
 
 TEST(Shell, StateRegistryHandsOutTheRegisteredObject) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -96,29 +97,62 @@ TEST_F(Bestanden, ReadsAFileWholeWhateverItsSize) {
     }
 }
 
-// What has no size of its own is read to its end all the same: a pipe that
-// a writer fills in pieces, and a file of /proc (size 0, content not).
-TEST_F(Bestanden, ReadsWhatHasNoSizeToItsEnd) {
-    const auto pijp = map_ / "pijp";
-    ASSERT_EQ(::mkfifo(pijp.c_str(), 0600), 0);
-    const std::string inhoud = willekeurig(200'000);
-    std::thread schrijver([&] {
-        const int fd = ::open(pijp.c_str(), O_WRONLY | O_CLOEXEC);
-        for (std::size_t i = 0; i < inhoud.size(); i += 30'000) {
-            const auto stuk = std::min<std::size_t>(30'000, inhoud.size() - i);
-            if (::write(fd, inhoud.data() + i, stuk) != static_cast<ssize_t>(stuk)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ::close(fd);
-    });
-    const auto r = zyl::platform::lees_hele_bestand(pijp);
-    schrijver.join();
-    ASSERT_TRUE(r) << r.error().tekst;
-    EXPECT_TRUE(*r == inhoud) << "read " << r->size() << " bytes";
-
+// A file of /proc tells no size (0) and has content all the same: it is
+// read to its end.
+TEST_F(Bestanden, AFileThatTellsNoSizeIsReadToItsEnd) {
     const auto status = zyl::platform::lees_hele_bestand("/proc/self/status");
     ASSERT_TRUE(status) << status.error().tekst;
     EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
+// Only a regular file is read whole, and anything else is refused at once:
+// a FIFO without a writer would keep the open waiting for ever, and a device
+// such as /dev/zero never ends. A read still waiting after 10 s is set free
+// by a writer that comes and goes, and fails the test.
+TEST_F(Bestanden, AWholeReadRefusesWhatIsNoRegularFileAtOnce) {
+    const auto pijp = map_ / "pijp";
+    ASSERT_EQ(::mkfifo(pijp.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", map_ / "naar-null");
+    struct G {
+        fs::path pad;
+        Bestandssoort soort;
+        std::string tekst;
+    };
+    const G gevallen[] = {
+        {pijp, Bestandssoort::Fifo, "path names a FIFO, not a regular file"},
+        {"/dev/null", Bestandssoort::Tekenapparaat, "path names a character device, not a regular file"},
+        {map_ / "naar-null", Bestandssoort::Tekenapparaat, "path names a character device, not a regular file"},
+    };
+    for (const G& g : gevallen) {
+        SCOPED_TRACE(g.pad);
+        auto lezing = std::async(std::launch::async, [&] { return zyl::platform::lees_hele_bestand(g.pad); });
+        if (lezing.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ::close(::open(pijp.c_str(), O_WRONLY | O_CLOEXEC));
+            lezing.wait();
+            ADD_FAILURE() << "the read was still waiting";
+            continue;
+        }
+        const auto r = lezing.get();
+        ASSERT_FALSE(r) << "read " << r->size() << " bytes";
+        verwacht_fout(r.error(), Soort::GeenGewoonBestand, 0, g.tekst);
+        EXPECT_EQ(r.error().bestandssoort, g.soort);
+    }
+}
+
+// A limit on the size: a file up to it is read, a larger one is refused
+// before its content is read or room is made for it (here a sparse file of
+// 100 GiB, which no buffer could hold).
+TEST_F(Bestanden, AWholeReadWithALimitRefusesALargerFile) {
+    const auto klein = schrijf("klein", "12345");
+    const auto r = zyl::platform::lees_hele_bestand(klein, 5);
+    ASSERT_TRUE(r) << r.error().tekst;
+    EXPECT_EQ(*r, "12345");
+    verwacht_fout(zyl::platform::lees_hele_bestand(klein, 4).error(), Soort::Anders, EFBIG,
+                  "File too large (os error 27)");
+    const auto groot = schrijf("groot", "");
+    fs::resize_file(groot, std::uint64_t{100} << 30);
+    verwacht_fout(zyl::platform::lees_hele_bestand(groot, std::uint64_t{16} << 20).error(), Soort::Anders, EFBIG,
+                  "File too large (os error 27)");
 }
 
 TEST_F(Bestanden, AFileThatCannotBeReadGivesTheSystemError) {
@@ -381,6 +415,42 @@ TEST_F(Bestanden, AppendsWithoutTruncating) {
                   "No such file or directory (os error 2)");
     verwacht_fout(zyl::platform::voeg_toe_aan_bestand(map_, "x").error(), Soort::IsMap, EISDIR,
                   "Is a directory (os error 21)");
+}
+
+// Appending never waits and writes only to a regular file: a FIFO, with or
+// without a reader, and a device are refused at once. An append still
+// waiting after 10 s is set free by a reader that drains the FIFO, and fails
+// the test.
+TEST_F(Bestanden, AppendingRefusesWhatIsNoRegularFileAtOnce) {
+    const auto pijp = map_ / "pijp";
+    ASSERT_EQ(::mkfifo(pijp.c_str(), 0600), 0);
+    const std::string fifo_tekst = "path names a FIFO, not a regular file";
+    for (const bool met_lezer : {false, true}) {
+        SCOPED_TRACE(met_lezer ? "FIFO with a reader" : "FIFO without a reader");
+        const int lezer = met_lezer ? ::open(pijp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        auto schrijven = std::async(std::launch::async, [&] { return zyl::platform::voeg_toe_aan_bestand(pijp, "x\n"); });
+        if (schrijven.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int los = ::open(pijp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char buf[64];
+            while (schrijven.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                while (::read(los, buf, sizeof buf) > 0) {
+                }
+            ::close(los);
+            ADD_FAILURE() << "the append was still waiting";
+        } else {
+            const auto r = schrijven.get();
+            ASSERT_FALSE(r);
+            verwacht_fout(r.error(), Soort::GeenGewoonBestand, 0, fifo_tekst);
+            EXPECT_EQ(r.error().bestandssoort, Bestandssoort::Fifo);
+        }
+        if (lezer >= 0) {
+            char buf[64];
+            EXPECT_LE(::read(lezer, buf, sizeof buf), 0) << "the line went into the FIFO";
+            ::close(lezer);
+        }
+    }
+    verwacht_fout(zyl::platform::voeg_toe_aan_bestand("/dev/null", "x").error(), Soort::GeenGewoonBestand, 0,
+                  "path names a character device, not a regular file");
 }
 
 }  // namespace

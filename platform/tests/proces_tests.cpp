@@ -2,8 +2,11 @@
 // stack of a chosen size.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +50,47 @@ TEST(Standaardfout, OneLineInOneWriteAndABrokenPipeDoesNotEndTheProcess) {
     ::close(oud);
     EXPECT_EQ(gelezen, regel);
     EXPECT_FALSE(pijp_signaal) << "the write left a SIGPIPE waiting";
+}
+
+// Started with descriptors 0, 1 or 2 closed, the program's next files would
+// get them, and a note for standard error would land in one of them. Each
+// closed one is opened on /dev/null (0 for reading, 1 and 2 for writing);
+// an open one is left as it is. Checked in a child process, whose
+// descriptors may be closed freely; its exit status names what is wrong.
+TEST(Standaardkanalen, AClosedOneIsOpenedOnDevNullAndAnOpenOneIsLeftAlone) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    int pijp[2];
+    ASSERT_EQ(::pipe(pijp), 0);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::dup2(pijp[1], STDOUT_FILENO);
+        ::close(pijp[0]);
+        ::close(pijp[1]);
+        ::close(STDIN_FILENO);
+        ::close(STDERR_FILENO);
+        zyl::platform::open_gesloten_standaardkanalen();
+        int fout = 0;
+        const auto is_null = [&](int fd, int toegang) {
+            struct stat s {};
+            return ::fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == null.st_rdev &&
+                   (::fcntl(fd, F_GETFL) & O_ACCMODE) == toegang;
+        };
+        if (!is_null(STDIN_FILENO, O_RDONLY)) fout |= 1;
+        if (!is_null(STDERR_FILENO, O_WRONLY)) fout |= 4;
+        struct stat uit {};
+        if (::fstat(STDOUT_FILENO, &uit) != 0 || !S_ISFIFO(uit.st_mode)) fout |= 2;
+        const int volgende = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (volgende <= STDERR_FILENO) fout |= 8;
+        ::_exit(fout);
+    }
+    ::close(pijp[0]);
+    ::close(pijp[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: descriptor 0, 2: descriptor 1, 4: descriptor 2, 8: the next file";
 }
 
 // The stack is the size asked for, the name is set, and the work has run

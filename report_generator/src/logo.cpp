@@ -24,6 +24,11 @@ namespace {
 // logo never comes near it.
 constexpr std::uint64_t max_pixels = 64ull * 1024 * 1024;
 
+// The logo file is read whole before it is decoded, so its size needs a
+// limit of its own: a larger candidate (a damaged file, or a sparse one of
+// 100 GiB, which no buffer could hold) is no logo. A logo is some kilobytes.
+constexpr std::uint64_t max_logo_bytes = 16ull * 1024 * 1024;
+
 std::optional<std::filesystem::path> programmamap() {
     auto map = zyl::platform::programmamap();
     if (!map || map->empty()) return std::nullopt;
@@ -86,7 +91,7 @@ void plaats_logo(PdfDocument& document, Laag laag, const LogoKandidaten& kandida
     std::optional<RgbaAfbeelding> logo;
     for (const auto& kandidaat : kandidaten) {
         if (!kandidaat || !is_bestand(*kandidaat)) continue;
-        if (const auto bytes = zyl::platform::lees_hele_bestand(*kandidaat))
+        if (const auto bytes = zyl::platform::lees_hele_bestand(*kandidaat, max_logo_bytes))
             logo = decodeer_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
         break;
     }

@@ -561,6 +561,24 @@ TEST_F(Logo, WatLibpngDecodeertIsEenLogo) {
     }
 }
 
+// The file is read whole, so its size has a limit (16 MiB): a whole image
+// with a tail up to it is a logo, one byte more is none, and the next
+// candidate is not tried.
+TEST_F(Logo, EenBestandBovenDeGrootteGrensIsGeenLogo) {
+    const auto goed = schrijf("goed.png", maak_png(20, 10));
+    for (const std::uint64_t grootte : {std::uint64_t{16} << 20, (std::uint64_t{16} << 20) + 1}) {
+        const auto pad = schrijf("groot.png", maak_png(12, 6));
+        std::filesystem::resize_file(pad, grootte);  // a tail of zeros after the image
+        const auto [beelden, regel] = plaats({pad, goed});
+        const bool binnen = grootte == std::uint64_t{16} << 20;
+        ASSERT_EQ(beelden.size(), binnen ? 1u : 0u) << grootte;
+        if (binnen) {
+            EXPECT_EQ(beelden[0].pixel_breedte, 12u);
+        }
+        EXPECT_EQ(regel, binnen ? geladen : niet_gevonden) << grootte;
+    }
+}
+
 TEST_F(Logo, MappenEnOntbrekendeKandidatenWordenOvergeslagen) {
     std::filesystem::create_directories(map_ / "morvane_logo_transparent.png");
     const auto goed = schrijf("goed.png", maak_png(20, 10));

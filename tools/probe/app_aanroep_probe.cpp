@@ -21,6 +21,7 @@
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
 #include "json/tekst.hpp"
+#include "platform/proces.hpp"
 
 namespace zyl::probe {
 
@@ -100,6 +101,7 @@ int calls(const char* resourcemap_pad) {
 }  // namespace zyl::probe
 
 int main(int argc, char** argv) {
+    zyl::platform::open_gesloten_standaardkanalen();
     if (argc >= 2 && zyl::probe::is_update_opdracht(argv[1])) return zyl::probe::voer_update_opdracht_uit(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "calls") return zyl::probe::calls(argv[2]);
     std::fputs("usage: zyl-probe-app calls RESOURCE_DIR | manifest FILE | update URL CA_FILE KEY_HEX SECONDS\n", stderr);

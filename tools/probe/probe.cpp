@@ -16,6 +16,7 @@
 #include "json/record.hpp"
 #include "json/schrijver.hpp"
 #include "json/tekst.hpp"
+#include "platform/proces.hpp"
 #include "scan_engine_tv/ruleset.hpp"
 #include "engine_probe.hpp"
 #include "rapport_probe.hpp"
@@ -35,6 +36,7 @@ using zyl::probe::err;
 }  // namespace
 
 int main(int argc, char** argv) {
+    zyl::platform::open_gesloten_standaardkanalen();
     if (const auto code = zyl_probe::engine_opdracht(argc, argv)) return *code;
     if (argc == 4 && std::string_view(argv[1]) == "rapport") return zyl::probe::rapport(argv[2], argv[3]);
     if (const auto code = zyl::probe::app_opdracht(argc, argv)) return *code;

@@ -17,6 +17,11 @@ inline constexpr std::string_view onbekende_uitzondering = "unknown exception";
 // description (the scan and the report command).
 inline constexpr std::string_view resource_map_fout = "resource_dir niet beschikbaar: ";
 
+// A command that ended with an exception (out of memory, say), followed by
+// the exception's text: the dispatcher's answer for the commands that run
+// inside the call (the scan task answers with scan::taak_fout).
+inline constexpr std::string_view opdracht_onderbroken = "Opdracht onderbroken: ";
+
 // The shell layer's own refusals.
 namespace shell {
 std::string commando_niet_gevonden(std::string_view commando);
@@ -28,6 +33,9 @@ std::string waarde_verwacht(std::string_view sleutel);
 std::string ongeldig_bericht(std::string_view veld);
 // A page message of a kind the shell does not know.
 std::string onbekende_berichtsoort(std::string_view soort);
+// A command handler that threw instead of answering, with the exception's
+// text.
+std::string verwerker_onderbroken(std::string_view commando, std::string_view oorzaak);
 inline constexpr std::string_view taak_geannuleerd = "the task was cancelled";
 // The in-process shell's description when it was given no resource folder.
 inline constexpr std::string_view geen_resource_map = "resource folder not available";

@@ -111,9 +111,18 @@ void bericht_ontvangen(WebKitUserContentManager*, WebKitJavascriptResult* result
     // The interface script posts only text; anything else carries no id.
     if (!jsc_value_is_string(waarde)) return;
     char* tekst = jsc_value_to_string(waarde);
-    std::string bericht(tekst ? tekst : "");
-    g_free(tekst);
-    static_cast<GtkShell*>(data)->ontvang_bericht(bericht);
+    // No exception may leave through GTK's frames: it would end the process.
+    // A call's command answers its own failures (bezorg_aanroep); what can
+    // still throw here is running out of memory while the message is read
+    // or an answer is put together, when there is nothing left to answer with.
+    try {
+        std::string bericht(tekst ? tekst : "");
+        g_free(tekst);
+        tekst = nullptr;
+        static_cast<GtkShell*>(data)->ontvang_bericht(bericht);
+    } catch (...) {
+        g_free(tekst);
+    }
 }
 
 // Only the embedded page is shown: a dropped file or a link would otherwise

@@ -1,5 +1,8 @@
 #include "app/shell/shell.hpp"
 
+#include <atomic>
+#include <optional>
+
 #include "json/tekst.hpp"
 
 namespace zyl::shell {
@@ -10,17 +13,49 @@ std::string AntwoordKanaal::als_json_string(std::string_view tekst) {
     return uit;
 }
 
+namespace {
+
+// The receiver of one call, shared by the call's channel and the shell:
+// whichever answers first is the one answer.
+class EenAntwoord {
+public:
+    explicit EenAntwoord(AntwoordKanaal::Ontvanger ontvanger) : ontvanger_(std::move(ontvanger)) {}
+    void operator()(bool gelukt, std::string json) {
+        if (beantwoord_.exchange(true)) return;
+        ontvanger_(gelukt, std::move(json));
+    }
+
+private:
+    std::atomic<bool> beantwoord_ = false;
+    AntwoordKanaal::Ontvanger ontvanger_;
+};
+
+}  // namespace
+
 void bezorg_aanroep(const OpdrachtVerwerker& verwerker, std::string commando,
                     std::variant<nlohmann::json, RuweBytes> argumenten, AntwoordKanaal::Ontvanger ontvanger,
                     ShellContext context) {
-    auto gedeeld = std::make_shared<AntwoordKanaal::Ontvanger>(std::move(ontvanger));
+    auto gedeeld = std::make_shared<EenAntwoord>(std::move(ontvanger));
     PaginaAanroep aanroep{commando, std::move(argumenten),
                           AntwoordKanaal([gedeeld](bool gelukt, std::string json) {
                               (*gedeeld)(gelukt, std::move(json));
                           }),
                           context};
-    if (!verwerker || !verwerker(std::move(aanroep)))
+    // A handler that throws instead of answering (out of memory, say) has
+    // its call answered here, and the shell serves the calls after it.
+    bool behandeld = true;
+    std::optional<std::string> oorzaak;
+    try {
+        behandeld = verwerker && verwerker(std::move(aanroep));
+    } catch (const std::exception& e) {
+        oorzaak = e.what();
+    } catch (...) {
+        oorzaak = std::string(teksten::onbekende_uitzondering);
+    }
+    if (!behandeld)
         (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::shell::commando_niet_gevonden(commando)));
+    else if (oorzaak)
+        (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::shell::verwerker_onderbroken(commando, *oorzaak)));
 }
 
 }  // namespace zyl::shell

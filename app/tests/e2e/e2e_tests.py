@@ -6,7 +6,6 @@ ZYL_TESTPROGRAMMA the same program with the test page."""
 
 import json
 import os
-import shutil
 import subprocess
 import tempfile
 import time
@@ -189,24 +188,20 @@ class Scan(MetOmgeving):
 
     def test_closing_the_window_during_a_scan_ends_the_process_with_exit_code_0(self):
         with tempfile.TemporaryDirectory() as map_:
-            # A copy of the program whose resource folder holds the rule set
-            # as a named pipe that nobody writes: the scan's engine run waits
-            # on it until the process ends.
-            os.makedirs(os.path.join(map_, "bin"))
-            resources = os.path.join(map_, "share", "morvane-zyl-triveld")
-            os.makedirs(resources)
-            programma = os.path.join(map_, "bin", "morvane-zyl-triveld")
-            shutil.copy2(PROGRAMMA, programma)
-            os.mkfifo(os.path.join(resources, "zyl_triveld_ruleset_v1_0_7.json"))
-            sessie = self.start(programma)
+            # The extended scan hashes a sparse document of 64 GiB, which takes
+            # minutes: the window closes while the scan runs.
+            document = os.path.join(map_, "dpia.pdf")
+            with open(document, "wb") as f:
+                f.truncate(64 << 30)
+            sessie = self.start()
             sessie.voer_uit(
                 "window.scanKlaar = false;"
                 "window.shell.invoke('voer_scan_uit_command', {invoer: {invoercontract: arguments[0]}})"
                 "  .finally(() => { window.scanKlaar = true; });",
-                contract())
+                contract(scan_modus="triveld_met_documentcontrole", deep_dive_documenten=[
+                    {"document_type": "dpia", "bestandsnaam": "dpia.pdf", "bestandspad": document}]))
             time.sleep(1)
             self.assertFalse(sessie.voer_uit("return window.scanKlaar"), "the scan ended before the window closed")
-            self.assertEqual(sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
             begin = time.monotonic()
             sessie.sluit_venster()
             self.assertEqual(sessie.exitcode(), 0)
@@ -261,6 +256,14 @@ class Installatie(MetOmgeving):
             self.assertEqual(sessie.exitcode(), 0)
 
 
+def sluit_standaardkanalen():
+    for fd in (0, 1, 2):
+        try:
+            os.close(fd)
+        except OSError:
+            pass
+
+
 class Opstartfouten(unittest.TestCase):
     def test_without_a_display_the_application_cannot_run(self):
         omgeving = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -268,6 +271,28 @@ class Opstartfouten(unittest.TestCase):
         self.assertEqual(uitkomst.returncode, 101)
         self.assertEqual(uitkomst.stderr, "fatal error on the main thread: error while running the desktop "
                                           "application (GTK shell): failed to initialize GTK: no display\n")
+
+    def test_closed_standard_descriptors_are_opened_on_dev_null(self):
+        # Started with descriptors 0, 1 and 2 closed, the program opens
+        # /dev/null on each before any file of its own could take one of them
+        # (a note meant for standard error would otherwise land in that file).
+        scherm = webdriver.Beeldscherm()
+        self.addCleanup(scherm.stop)
+        omgeving = dict(os.environ, DISPLAY=scherm.display)
+        omgeving.pop("WAYLAND_DISPLAY", None)
+        proces = subprocess.Popen([PROGRAMMA], env=omgeving, preexec_fn=sluit_standaardkanalen)
+        self.addCleanup(webdriver.stop_proces, proces)
+        programma = os.path.realpath(PROGRAMMA)
+
+        def kanalen():
+            try:
+                if os.readlink(f"/proc/{proces.pid}/exe") != programma:
+                    return None  # not yet started
+                return [os.readlink(f"/proc/{proces.pid}/fd/{fd}") for fd in (0, 1, 2)]
+            except FileNotFoundError:
+                return None
+
+        self.assertEqual(webdriver.wacht_tot(kanalen, 30, "descriptors 0, 1 and 2 are open"), ["/dev/null"] * 3)
 
 
 if __name__ == "__main__":

@@ -48,8 +48,9 @@ def als_percentage(waarde):
 
 def programma_met_bronnen(map_, regelset="kopie"):
     """A copy of the program with a resource folder of its own. `regelset`:
-    "kopie" (the shipped file), "ontbreekt" (no rule set) or "fifo" (a named
-    pipe, so that the scan waits until the test writes the rule set)."""
+    "kopie" (the shipped file), "ontbreekt" (no rule set) or "dpia_eerst"
+    (the shipped rules with the DPIA document rule first, so that an extended
+    scan checks its DPIA before any other rule)."""
     os.makedirs(os.path.join(map_, "bin"))
     bronnen = os.path.join(map_, "share", "morvane-zyl-triveld")
     os.makedirs(bronnen)
@@ -60,30 +61,20 @@ def programma_met_bronnen(map_, regelset="kopie"):
     regelset_pad = os.path.join(bronnen, REGELSET)
     if regelset == "kopie":
         shutil.copy2(os.path.join(BRONNEN, REGELSET), regelset_pad)
-    elif regelset == "fifo":
-        os.mkfifo(regelset_pad)
+    elif regelset == "dpia_eerst":
+        with open(os.path.join(BRONNEN, REGELSET), encoding="utf-8") as f:
+            inhoud = json.load(f)
+        inhoud["regels"].sort(key=lambda r: r.get("vereist_document_type") != "dpia")
+        with open(regelset_pad, "w", encoding="utf-8") as f:
+            json.dump(inhoud, f, ensure_ascii=False)
     return programma, regelset_pad
 
 
-def wacht_op_lezer(pad):
-    """The write end of the pipe once the scan has opened it for reading."""
-    def open_schrijver():
-        try:
-            return os.open(pad, os.O_WRONLY | os.O_NONBLOCK) + 1
-        except OSError:
-            return None
-    return webdriver.wacht_tot(open_schrijver, SCAN_WACHT, "de scan leest de regelset") - 1
-
-
-def schrijf_regelset(fd):
-    try:
-        os.set_blocking(fd, True)
-        with open(os.path.join(BRONNEN, REGELSET), "rb") as f:
-            data = f.read()
-        while data:
-            data = data[os.write(fd, data):]
-    finally:
-        os.close(fd)
+def maak_groot_document(pad):
+    """A sparse file of 64 GiB: hashing it whole takes minutes, so a scan
+    that checks it runs until it is stopped."""
+    with open(pad, "wb") as f:
+        f.truncate(64 << 30)
 
 
 class Pagina:
@@ -250,6 +241,18 @@ class Pagina:
         self.wacht_op_scherm("scherm6")
         if map_ is not None:
             self.typ("#rapport_opslag_locatie", map_)
+
+    def naar_stap7_met_dpia(self, pad, map_):
+        """The extended scan's road to step 7 with one document, a DPIA at
+        `pad`, and `map_` as the report folder."""
+        self.naar_documenten()
+        self.klik("#knop_document_toevoegen")
+        self.kies('#document_0 [data-veld="document_type"]', "dpia")
+        self.typ('#document_0 [data-veld="bestandsnaam"]', os.path.basename(pad))
+        self.typ('#document_0 [data-veld="bestandspad"]', pad)
+        self.verder()
+        self.wacht_op_scherm("scherm6")
+        self.typ("#rapport_opslag_locatie", map_)
 
     def wacht_op_teller(self, totaal):
         verwacht = f"{totaal} / {totaal} regels verwerkt"
@@ -765,26 +768,27 @@ class Opmaak(Groep):
 
 class ScanAfloop(Groep):
     def test_a_stopped_scan_shows_the_stop_notice_and_refuses_a_report(self):
-        kort, _ = aantal_regels()
+        _, totaal = aantal_regels()
         with tempfile.TemporaryDirectory() as map_:
-            programma, regelset = programma_met_bronnen(map_, "fifo")
+            # The scan's first rule hashes a large document: it runs until the
+            # stop ends it at the document's next block.
+            programma, _ = programma_met_bronnen(map_, "dpia_eerst")
+            document = os.path.join(map_, "dpia.pdf")
+            maak_groot_document(document)
             p = self.pagina(programma)
-            p.naar_stap7(map_=os.path.join(map_, "rapporten"))
+            p.naar_stap7_met_dpia(document, os.path.join(map_, "rapporten"))
             p.verder()
             p.wacht_op_scherm("schermVoortgang")
-            schrijver = wacht_op_lezer(regelset)
-            try:
-                self.assertFalse(p.zichtbaar("#navigatie"))
-                self.assertEqual(p.tekst("#voortgang_tekst"), "Regels worden gecontroleerd...")
-                self.assertEqual(p.tekst("#voortgang_teller"), "Wachten op eerste regel...")
-                p.schermafdruk("voortgang")
-                p.klik("#knop_stoppen")
-                webdriver.wacht_tot(lambda: p.tekst("#voortgang_tekst") == "Scan wordt gestopt...", WACHT,
-                                    "de stoptekst")
-                self.assertEqual(p.scherm(), "schermVoortgang")
-            finally:
-                schrijf_regelset(schrijver)
+            self.assertFalse(p.zichtbaar("#navigatie"))
+            self.assertEqual(p.tekst("#voortgang_tekst"), "Regels worden gecontroleerd...")
+            self.assertEqual(p.tekst("#voortgang_teller"), "Wachten op eerste regel...")
+            p.schermafdruk("voortgang")
+            p.klik("#knop_stoppen")
             p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            # The stop text is set when the stop is answered, which may come
+            # after the scan's own answer.
+            webdriver.wacht_tot(lambda: p.eigenschap("#voortgang_tekst", "textContent") == "Scan wordt gestopt...",
+                                WACHT, "de stoptekst")
             self.assertTrue(p.tekst("#resultaat_inhoud").startswith(
                 "De scan is gestopt. Het gedeeltelijke resultaat wordt niet gebruikt voor een rapport. "
                 "Ga terug naar stap 7 om opnieuw te starten, of sluit de applicatie."))
@@ -805,49 +809,21 @@ class ScanAfloop(Groep):
             self.assertTrue(p.zichtbaar("#navigatie") and p.zichtbaar("#stapIndicator"))
             self.assertTrue(p.zichtbaar("#rapport_opslag_locatie") and p.zichtbaar("#knop_bladeren"))
             self.assertEqual(p.tekst("#knop_verder"), "Scan starten")
-            # A new scan from step 7 runs to its result.
+            # A new scan from step 7, its document now small, runs to its result.
+            os.truncate(document, 0)
             p.verder()
-            schrijf_regelset(wacht_op_lezer(regelset))
             p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
-            p.wacht_op_teller(kort)
+            p.wacht_op_teller(totaal)
             self.assertEqual(set(p.resultaat()),
                              {"Compliance", "Beoordeling", "Hoog risico", "Midden risico", "Laag risico"})
 
-    def test_an_extended_scan_naming_a_named_pipe_is_stopped_or_refused_but_never_hangs(self):
+    def test_an_extended_scan_naming_a_named_pipe_is_refused_at_once(self):
         with tempfile.TemporaryDirectory() as map_:
-            programma, regelset = programma_met_bronnen(map_, "fifo")
             pijp = os.path.join(map_, "dpia.pdf")
             os.mkfifo(pijp)
-            p = self.pagina(programma)
-            p.naar_documenten()
-            p.klik("#knop_document_toevoegen")
-            p.kies('#document_0 [data-veld="document_type"]', "dpia")
-            p.typ('#document_0 [data-veld="bestandsnaam"]', "dpia.pdf")
-            p.typ('#document_0 [data-veld="bestandspad"]', pijp)
+            p = self.pagina()
+            p.naar_stap7_met_dpia(pijp, os.path.join(map_, "rapporten"))
             p.verder()
-            p.wacht_op_scherm("scherm6")
-            p.typ("#rapport_opslag_locatie", os.path.join(map_, "rapporten"))
-
-            # The stop comes while the scan waits for its rule set; once the
-            # rules run, the scan ends on it instead of waiting on the pipe.
-            p.verder()
-            p.wacht_op_scherm("schermVoortgang")
-            schrijver = wacht_op_lezer(regelset)
-            try:
-                p.klik("#knop_stoppen")
-                webdriver.wacht_tot(lambda: p.tekst("#voortgang_tekst") == "Scan wordt gestopt...", WACHT,
-                                    "de stoptekst")
-            finally:
-                schrijf_regelset(schrijver)
-            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
-            self.assertTrue(p.tekst("#resultaat_inhoud").startswith("De scan is gestopt."))
-            p.schermafdruk("pijp_gestopt")
-
-            # Without a stop the pipe is refused as no regular file.
-            p.klik("#knop_terug_naar_overzicht")
-            p.wacht_op_scherm("scherm6")
-            p.verder()
-            schrijf_regelset(wacht_op_lezer(regelset))
             tekst, klassen = p.wacht_op_melding("Scan mislukt: ", SCAN_WACHT)
             self.assertEqual(tekst, 'Scan mislukt: PadOnbereikbaar("' + pijp +
                              ': geen gewoon bestand maar een named pipe (FIFO)")')

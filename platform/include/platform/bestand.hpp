@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,10 +27,16 @@ struct Bestandsfeiten {
 // The facts of what `pad` names, symbolic links followed.
 std::expected<Bestandsfeiten, BestandsFout> feiten_van(const std::filesystem::path& pad);
 
-// The whole content of a file. It is opened as any file is (a FIFO waits for
-// a writer; a folder opens and fails at the read with IsMap) and read into a
-// buffer of the size it has, grown only when it turns out longer.
-std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem::path& pad);
+// The whole content of a regular file, opened as LeesBestand::open opens it:
+// a folder is refused with IsMap and anything else that is no regular file
+// (a FIFO, which could keep the read waiting for ever, a device such as
+// /dev/zero, which never ends) with GeenGewoonBestand, before anything is
+// read. It is read into a buffer of the size that the opened file's facts
+// give, grown only when it turns out longer (a file of /proc tells no
+// size). A file larger than `hoogstens` bytes is refused with EFBIG, before
+// room is made for it.
+std::expected<std::string, BestandsFout> lees_hele_bestand(
+    const std::filesystem::path& pad, std::uint64_t hoogstens = std::numeric_limits<std::uint64_t>::max());
 
 // Replaces the file at `pad` whole with `bytes`, or leaves it as it was: the
 // bytes go to a new file beside it, which is renamed over it once they are
@@ -47,6 +54,9 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
 
 // Writes `bytes` at the end of the file, which is made (0666 less the umask)
 // when missing and never truncated; opened and closed for this one call.
+// Only a regular file is written: a FIFO (whose open would wait for a
+// reader), a device or a socket is refused with GeenGewoonBestand, without
+// waiting and without writing.
 std::expected<void, BestandsFout> voeg_toe_aan_bestand(const std::filesystem::path& pad, std::string_view bytes);
 
 // A regular file opened for reading, with the facts of the opened file.

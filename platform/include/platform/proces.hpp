@@ -13,6 +13,14 @@ namespace zyl::platform {
 // The folder that holds the running program's file, links resolved.
 std::expected<std::filesystem::path, BestandsFout> programmamap();
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (0
+// for reading, 1 and 2 for writing); an open one is left as it is. Called
+// first thing at start-up: a program started with standard error closed
+// would otherwise give descriptor 2 to the next file it opens, and a note
+// for standard error would land inside that file. Where /dev/null cannot be
+// opened, the descriptors stay as they are.
+void open_gesloten_standaardkanalen();
+
 // Writes `regel` (a whole line, its line feed included) to standard error in
 // one write. A failure is ignored: the note is not part of any result.
 // Standard error may be a pipe that nobody reads; the write then fails

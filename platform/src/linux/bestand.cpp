@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -55,6 +56,14 @@ struct SluitBestand {
     int fd;
     ~SluitBestand() { ::close(fd); }
 };
+
+// Takes O_NONBLOCK off again: it was for the open, and the file itself is
+// read and written as ever. The error number, or 0.
+int wacht_weer(int fd) {
+    const int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0) return errno;
+    return 0;
+}
 
 // Writes all bytes; an interrupted write goes on where it stopped. The error
 // number, or 0.
@@ -104,51 +113,46 @@ std::expected<Bestandsfeiten, BestandsFout> feiten_van(const std::filesystem::pa
     return feiten_uit(info);
 }
 
-std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem::path& pad) {
-    if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
-    const SluitBestand sluit{fd};
+std::expected<std::string, BestandsFout> lees_hele_bestand(const std::filesystem::path& pad, std::uint64_t hoogstens) {
+    auto bestand = LeesBestand::open(pad);
+    if (!bestand) return std::unexpected(std::move(bestand.error()));
+    const std::uint64_t grootte = bestand->feiten().grootte;
+    if (grootte > hoogstens) return std::unexpected(BestandsFout::van(EFBIG));
 
-    // A regular file is read straight into a buffer of its size; what has no
-    // size (a pipe, a device, a file of /proc) is read in blocks to its end.
-    struct stat info {};
-    std::size_t verwacht = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        verwacht = static_cast<std::size_t>(info.st_size);
     std::string inhoud;
-    int fout = 0;
+    std::optional<BestandsFout> fout;
     bool einde = false;
-    inhoud.resize_and_overwrite(verwacht, [&](char* p, std::size_t n) {
+    inhoud.resize_and_overwrite(static_cast<std::size_t>(grootte), [&](char* p, std::size_t n) {
         vraag_grote_paginas(p, n);
         std::size_t gelezen = 0;
         while (gelezen < n) {
-            const ssize_t r = ::read(fd, p + gelezen, n - gelezen);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                fout = errno;
+            const auto r = bestand->lees({reinterpret_cast<std::byte*>(p + gelezen), n - gelezen});
+            if (!r) {
+                fout = r.error();
                 break;
             }
-            if (r == 0) {
+            if (*r == 0) {
                 einde = true;  // shorter than it was
                 break;
             }
-            gelezen += static_cast<std::size_t>(r);
+            gelezen += *r;
         }
         return gelezen;
     });
-    // The file may have grown since: read on until a read finds its end.
-    while (fout == 0 && !einde) {
-        char blok[65536];
-        const ssize_t r = ::read(fd, blok, sizeof blok);
-        if (r < 0) {
-            if (errno != EINTR) fout = errno;
-            continue;
+    // The file may have grown since, or told no size: read on until a read
+    // finds its end.
+    while (!fout && !einde) {
+        std::byte blok[65536];
+        const auto r = bestand->lees(blok);
+        if (!r) {
+            fout = r.error();
+            break;
         }
-        if (r == 0) break;
-        inhoud.append(blok, static_cast<std::size_t>(r));
+        if (*r == 0) break;
+        if (*r > hoogstens - inhoud.size()) return std::unexpected(BestandsFout::van(EFBIG));
+        inhoud.append(reinterpret_cast<const char*>(blok), *r);
     }
-    if (fout != 0) return std::unexpected(BestandsFout::van(fout));
+    if (fout) return std::unexpected(std::move(*fout));
     return inhoud;
 }
 
@@ -263,12 +267,26 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
 
 std::expected<void, BestandsFout> voeg_toe_aan_bestand(const std::filesystem::path& pad, std::string_view bytes) {
     if (heeft_nul(pad)) return std::unexpected(BestandsFout::nul_in_pad());
-    const int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return std::unexpected(BestandsFout::van(errno));
-    if (const int fout = schrijf_alles(fd, bytes); fout != 0) {
-        ::close(fd);
-        return std::unexpected(BestandsFout::van(fout));
+    // Without waiting: a FIFO without a reader then refuses the open (ENXIO,
+    // as a socket does) instead of holding it until a reader comes.
+    const int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int open_fout = errno;
+        struct stat info {};
+        if (open_fout == ENXIO && ::stat(pad.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+        return std::unexpected(BestandsFout::van(open_fout));
     }
+    const auto mislukt = [fd](BestandsFout fout) {
+        ::close(fd);
+        return std::unexpected(std::move(fout));
+    };
+    // Only a regular file takes the line (a FIFO with a reader, a device).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return mislukt(BestandsFout::van(errno));
+    if (!S_ISREG(info.st_mode)) return mislukt(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+    if (const int fout = wacht_weer(fd); fout != 0) return mislukt(BestandsFout::van(fout));
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(BestandsFout::van(fout));
     if (::close(fd) != 0) return std::unexpected(BestandsFout::van(errno));
     return {};
 }
@@ -282,10 +300,7 @@ std::expected<LeesBestand, BestandsFout> LeesBestand::open(const std::filesystem
     if (::fstat(fd, &info) != 0) return std::unexpected(BestandsFout::van(errno));
     if (S_ISDIR(info.st_mode)) return std::unexpected(BestandsFout::van(EISDIR));  // as reading it says
     if (!S_ISREG(info.st_mode)) return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
-    // The flag was for the open; the file itself is read as ever.
-    const int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen < 0 || ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK) != 0)
-        return std::unexpected(BestandsFout::van(errno));
+    if (const int fout = wacht_weer(fd); fout != 0) return std::unexpected(BestandsFout::van(fout));
     bestand.feiten_ = feiten_uit(info);
     return bestand;
 }

@@ -1,6 +1,7 @@
 // The running program on Linux: /proc/self/exe, standard error, localtime_r.
 #include "platform/proces.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +18,15 @@ std::expected<std::filesystem::path, BestandsFout> programmamap() {
     const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
     if (fout) return std::unexpected(BestandsFout::van(fout.value()));
     return programma.parent_path();
+}
+
+void open_gesloten_standaardkanalen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower ones are open by now, so the lowest free descriptor,
+        // which open takes, is this one.
+        if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) return;
+    }
 }
 
 void schrijf_standaardfout(std::string_view regel) {

@@ -17,6 +17,50 @@ vergelijk() {  # EXPECTED_FILE ACTUAL_FILE
   fi
 }
 
+# A resource folder with a rule set of one field rule ("a == true") and a
+# parameters file.
+maak_resources() {  # FOLDER
+  mkdir -p "$1"
+  printf '%s' '{"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"},"regels":[{"rule_id":"R1","artikel":"A","titel":"T","check":"a == true","scan_modus":"triveld","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd","gekoppeld_veld":"a"}]}' \
+    > "$1/zyl_triveld_ruleset_v1_0_7.json"
+  printf '%s' '{"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":365}}}' \
+    > "$1/zyl_triveld_ruleset_parameters_v1_3.json"
+}
+scan='{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":true}}}}'
+geslaagd='OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}}'
+rapport() {  # PATH: the report call
+  printf '{"cmd":"genereer_rapport_command","args":{"invoer":{"organisatie_naam":"Acme","kvk_nummer":"1","rapport_pad":"%s","scan_id":"s","scan_modus":"triveld"}}}' "$1"
+}
+
+# A session of page calls that the script holds open: `roep LINE` sends one
+# call and waits, at most 10 s, for its answer, so that the files can be
+# changed between calls. A call that gets no answer ends the test.
+start_sessie() {  # RESOURCE_DIR
+  mkfifo "$werk/in"
+  "$probe" calls "$1" < "$werk/in" > "$werk/uit" 2> "$werk/fout" &
+  sessie=$!
+  exec 3> "$werk/in"
+}
+antwoorden() { grep -c -E '^(OK|ERR) ' "$werk/uit" || true; }
+roep() {  # LINE
+  local voor
+  voor=$(antwoorden)
+  echo "$1" >&3
+  local einde=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$einde" ]; do
+    [ "$(antwoorden)" -gt "$voor" ] && return 0
+    sleep 0.05
+  done
+  echo "no answer within 10 s to: $1"
+  kill -9 "$sessie" 2>/dev/null || true
+  cat "$werk/uit"
+  exit 1
+}
+einde_sessie() {
+  exec 3>&-
+  wait "$sessie"
+}
+
 case $geval in
   nul_in_fouttekst)
     # A rule set whose status text ends in NUL: the error names the text with
@@ -120,6 +164,83 @@ case $geval in
       [ "$(head -c 5 "$ander")" = "%PDF-" ] || { echo "no report at $ander"; exit 1; }
       [ "$(stat -c '%u:%g %a' "$ander")" = "65534:65534 640" ] || { stat -c '%u:%g %a' "$ander"; exit 1; }
     fi
+    ;;
+  logo_van_100_gib)
+    # The logo candidate under the working folder is a sparse file of 100 GiB:
+    # no logo (it is past the logo's size limit), and the report is made; the
+    # process lives on and answers every call.
+    maak_resources "$werk/res"
+    mkdir -p "$werk/wd/app/icons"
+    truncate -s 100G "$werk/wd/app/icons/morvane_logo_transparent.png"
+    { echo "$scan"; echo '{"wait":true}'; rapport "$werk/r.pdf"; echo; echo '{"cmd":"stop_scan"}'; } > "$werk/aanroepen"
+    status=0
+    (cd "$werk/wd" && "$probe" calls "$werk/res" < "$werk/aanroepen" > "$werk/uit" 2> "$werk/fout") || status=$?
+    { echo 'EVENT scan_voortgang {"verwerkt":1,"totaal":1}'; echo "$geslaagd"
+      echo "OK \"$werk/r.pdf\""; echo 'OK null'; } > "$werk/verwacht"
+    vergelijk "$werk/verwacht" "$werk/uit"
+    [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+    grep -qxF '[report_generator] voorblad-logo: niet gevonden, lege ruimte getoond' "$werk/fout" \
+      || { echo "no logo line:"; cat "$werk/fout"; exit 1; }
+    [ "$(head -c 5 "$werk/r.pdf")" = "%PDF-" ] || { echo "no PDF written"; exit 1; }
+    ;;
+  geen_gewone_bestanden)
+    # A rule set or parameters file that is a FIFO or a link to /dev/zero is
+    # refused at once by the scan and by the report, each with its load error:
+    # a FIFO would keep them waiting for ever, /dev/zero would fill the memory.
+    # Where the address space can be limited (not under a sanitizer, which
+    # reserves terabytes for itself), it is, so that a read of /dev/zero
+    # ends in a failed allocation instead of taking the machine's memory.
+    maak_resources "$werk/res"
+    rs="$werk/res/zyl_triveld_ruleset_v1_0_7.json"
+    ps="$werk/res/zyl_triveld_ruleset_parameters_v1_3.json"
+    cp "$rs" "$werk/regelset.json"
+    ldd "$probe" | grep -q -E 'lib(a|t|ub)san' || ulimit -v 4194304
+    start_sessie "$werk/res"
+    roep "$scan"
+    rm "$rs"; mkfifo "$rs"
+    roep "$(rapport "$werk/r.pdf")"
+    rm "$rs"; ln -s /dev/zero "$rs"
+    roep "$(rapport "$werk/r.pdf")"
+    roep "$scan"
+    rm "$rs"; mkfifo "$rs"
+    roep "$scan"
+    rm "$rs"; cp "$werk/regelset.json" "$rs"
+    rm "$ps"; ln -s /dev/zero "$ps"
+    roep "$scan"
+    rm "$ps"; mkfifo "$ps"
+    roep "$scan"
+    einde_sessie
+    fifo='path names a FIFO, not a regular file'
+    apparaat='path names a character device, not a regular file'
+    { echo "$geslaagd"
+      echo "ERR \"ZYL-RAPPORT-008: ruleset lezen mislukt: $fifo\""
+      echo "ERR \"ZYL-RAPPORT-008: ruleset lezen mislukt: $apparaat\""
+      echo "ERR \"RulesetLaadfout(\\\"$apparaat\\\")\""
+      echo "ERR \"RulesetLaadfout(\\\"$fifo\\\")\""
+      echo "ERR \"ParametersLaadfout(\\\"$apparaat\\\")\""
+      echo "ERR \"ParametersLaadfout(\\\"$fifo\\\")\""; } > "$werk/verwacht"
+    grep -v '^EVENT ' "$werk/uit" > "$werk/antwoorden" || true
+    vergelijk "$werk/verwacht" "$werk/antwoorden"
+    ;;
+  gesloten_standaardkanalen)
+    # Started with standard output and standard error closed, the probe opens
+    # /dev/null on both before its first file could take one of them. The
+    # session's input stays open, so that its descriptors can be looked at.
+    mkfifo "$werk/in"
+    "$probe" calls "$werk" >&- 2>&- < "$werk/in" &
+    sessie=$!
+    exec 3> "$werk/in"
+    kanalen() { readlink "/proc/$sessie/fd/1" 2>/dev/null || true; readlink "/proc/$sessie/fd/2" 2>/dev/null || true; }
+    programma=$(readlink -f "$probe")
+    einde=$((SECONDS + 10))
+    while [ "$SECONDS" -lt "$einde" ]; do
+      [ "$(readlink "/proc/$sessie/exe" 2>/dev/null)" = "$programma" ] && [ "$(kanalen | tr '\n' ' ')" = "/dev/null /dev/null " ] && break
+      sleep 0.05
+    done
+    gevonden=$(kanalen | tr '\n' ' ')
+    exec 3>&-
+    wait "$sessie" || true
+    [ "$gevonden" = "/dev/null /dev/null " ] || { echo "descriptors 1 and 2: '$gevonden', not /dev/null"; exit 1; }
     ;;
   *)
     echo "unknown case $geval" >&2
