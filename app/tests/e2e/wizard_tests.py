@@ -1210,11 +1210,15 @@ class Toegankelijkheid(Groep):
 
     def test_questions_chips_sections_steps_and_progress_tell_their_name_and_state(self):
         with tempfile.TemporaryDirectory() as map_:
-            programma, regelset = programma_met_bronnen(map_, "fifo")
+            # The extended scan, its first rule hashing a large DPIA: the
+            # progress screen stays until the stop.
+            programma, _ = programma_met_bronnen(map_, "dpia_eerst")
+            document = os.path.join(map_, "dpia.pdf")
+            maak_groot_document(document)
             p = self.pagina(programma)
             p = ToetsenPagina(p.sessie, p.groep)
             self.assertHuidigeStap(p, 0)
-            p.kies_modus("triveld")
+            p.kies_modus("triveld_met_documentcontrole")
             p.verder()
             p.wacht_op_scherm("scherm1")
             self.assertHuidigeStap(p, 1)
@@ -1280,6 +1284,13 @@ class Toegankelijkheid(Groep):
                              "Inzageprocedure gedocumenteerd", None)
             p.schermafdruk("stap5")
             p.verder()
+            p.wacht_op_scherm("scherm5")
+            self.assertHuidigeStap(p, 5)
+            p.klik("#knop_document_toevoegen")
+            p.kies('#document_0 [data-veld="document_type"]', "dpia")
+            p.typ('#document_0 [data-veld="bestandsnaam"]', os.path.basename(document))
+            p.typ('#document_0 [data-veld="bestandspad"]', document)
+            p.verder()
             p.wacht_op_scherm("scherm6")
             self.assertHuidigeStap(p, 6)
             # The overview's sections are built anew each time, open.
@@ -1290,18 +1301,22 @@ class Toegankelijkheid(Groep):
             p.verder()
             p.wacht_op_scherm("schermVoortgang")
             balk = '[role="progressbar"]'
-            schrijver = wacht_op_lezer(regelset)
-            try:
-                self.assertEqual((p.rol(balk), p.naam(balk)), ("progressbar", "Scan wordt uitgevoerd"))
-                self.assertEqual([p.attribuut(balk, a) for a in ("aria-valuemin", "aria-valuemax", "aria-valuenow")],
-                                 ["0", "100", "0"])
-                self.assertEqual(p.attribuut("#voortgang_teller", "aria-live"), "polite")
-                p.schermafdruk("voortgang")
-            finally:
-                schrijf_regelset(schrijver)
+            self.assertEqual((p.rol(balk), p.naam(balk)), ("progressbar", "Scan wordt uitgevoerd"))
+            self.assertEqual([p.attribuut(balk, a) for a in ("aria-valuemin", "aria-valuemax", "aria-valuenow")],
+                             ["0", "100", "0"])
+            self.assertEqual(p.attribuut("#voortgang_teller", "aria-live"), "polite")
+            p.schermafdruk("voortgang")
+            p.klik("#knop_stoppen")
             p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
-            kort, _ = aantal_regels()
-            p.wacht_op_teller(kort)
+
+            # Again with the document small: the bar ends full.
+            p.klik("#knop_terug_naar_overzicht")
+            p.wacht_op_scherm("scherm6")
+            os.truncate(document, 0)
+            p.verder()
+            p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
+            _, totaal = aantal_regels()
+            p.wacht_op_teller(totaal)
             self.assertEqual(p.attribuut(balk, "aria-valuenow"), "100")
 
 
