@@ -291,6 +291,9 @@ TEST_F(Dispatcher, ReportArgumentsInBothFormsAndTheirRefusals) {
     invoer["invoer"]["kvk_nummer"] = 12345678;
     EXPECT_EQ(roep("genereer_rapport_command", invoer),
               voor + R"(invalid type: integer `12345678`, expected a string")");
+    invoer["invoer"]["kvk_nummer"] = 0.007814407348632812;
+    EXPECT_EQ(roep("genereer_rapport_command", invoer),
+              voor + R"(invalid type: floating point `0.007814407348632813`, expected a string")");
     invoer["invoer"].erase("kvk_nummer");
     EXPECT_EQ(roep("genereer_rapport_command", invoer), voor + R"(missing field `kvk_nummer`")");
     EXPECT_FALSE(fs::exists(map_ / "niet.pdf"));

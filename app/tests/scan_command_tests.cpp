@@ -165,6 +165,16 @@ TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {
               R"~(ERR RulesetLaadfout("No such file or directory (os error 2)"))~");
     EXPECT_FALSE(sessie->score_resultaat.lees()->has_value());
 
+    // The parameters reader's text in the engine error's debug form, its
+    // number halfway between two shortest texts named by the farther one.
+    gevuld();
+    Resources tussenin({veldregel("R1", "a == true")});
+    std::ofstream(tussenin.map() / "zyl_triveld_ruleset_parameters_v1_3.json")
+        << R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":0.007814407348632812},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+    EXPECT_EQ(antwoord(scan(tussenin.map(), sessie, contract).uitkomst),
+              R"~(ERR ParametersLaadfout("invalid type: floating point `0.007814407348632813`, expected u32 at line 1 column 87"))~");
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+
     gevuld();
     EXPECT_EQ(antwoord(scan(std::nullopt, sessie, contract).uitkomst),
               "ERR resource_dir niet beschikbaar: resource folder not available");
@@ -231,6 +241,8 @@ TEST(ScanCommand, DecodesItsArgumentInBothForms) {
     EXPECT_EQ(lees("[]"), "ERR invalid length 0, expected struct ScanCommandInvoer with 1 element");
     EXPECT_EQ(lees("[1,2]"), "ERR invalid length 2, expected fewer elements in array");
     EXPECT_EQ(lees(R"("x")"), R"(ERR invalid type: string "x", expected struct ScanCommandInvoer)");
+    EXPECT_EQ(lees("0.007814407348632812"),
+              "ERR invalid type: floating point `0.007814407348632813`, expected struct ScanCommandInvoer");
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST(LeesUpdateManifest, ObjectAndArrayFormWithStrictTypes) {
          "ERR invalid type: null, expected a string at line 1 column 14"},
         {"number version", R"({"versie":120,"verplicht":true,"handtekening":"ab"})",
          "ERR invalid type: integer `120`, expected a string at line 1 column 13"},
+        {"version halfway between two shortest texts", R"({"versie":715363556907339.2,"verplicht":true,"handtekening":"ab"})",
+         "ERR invalid type: floating point `715363556907339.3`, expected a string at line 1 column 27"},
         {"number signature on line 3", "{\"versie\":\"1.2.0\",\n\"verplicht\":true,\n\"handtekening\":7}",
          "ERR invalid type: integer `7`, expected a string at line 3 column 16"},
         {"a second value", R"({"versie":"1.2.0","verplicht":true,"handtekening":"ab"} x)",

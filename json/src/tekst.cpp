@@ -57,6 +57,39 @@ Cijfers kortste_cijfers(double waarde) {
     return c;
 }
 
+// The shortest digits with which an error text names a found number. Where
+// two shortest texts lie at the same distance from the exact value,
+// std::to_chars (and with it the JSON writer) takes the one whose last digit
+// is even; these texts take the one farther from zero, as the reference
+// reader's texts do. Only a value with a fraction can lie halfway: m x 2^-k
+// (m odd, k > 0) is exactly m x 5^k x 10^-k, whose last digit is a 5, and it
+// lies halfway when those digits are one more than the shortest ones.
+Cijfers genoemde_cijfers(double waarde) {
+    Cijfers c = kortste_cijfers(waarde);
+    const auto bits = std::bit_cast<std::uint64_t>(std::fabs(waarde));
+    const auto veld = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    if (veld != 0) m |= std::uint64_t{1} << 52;
+    const int nullen = std::countr_zero(m);
+    m >>= nullen;
+    const int k = 1075 - (veld != 0 ? veld : 1) - nullen;  // |waarde| = m x 2^-k
+    if (k <= 0) return c;
+    // The exact digits m x 5^k, as long as they can be one more than the
+    // shortest ones (at most 17).
+    constexpr std::uint64_t grens = 1'000'000'000'000'000'000;  // 10^18
+    std::uint64_t exact = m;
+    for (int i = 0; i < k; ++i)
+        if (__builtin_mul_overflow(exact, std::uint64_t{5}, &exact) || exact >= grens) return c;
+    const std::uint64_t lager = exact / 10;
+    if (std::to_string(exact).size() != c.cijfers.size() + 1 || std::to_string(lager) != c.cijfers) return c;
+    // The farther one, which reads back as well: the rounding interval is
+    // never narrower above a value than below it.
+    Cijfers hoger{std::to_string(lager + 1), c.punt};
+    if (hoger.cijfers.size() > c.cijfers.size()) ++hoger.punt;  // 99..9 + 1
+    while (hoger.cijfers.size() > 1 && hoger.cijfers.back() == '0') hoger.cijfers.pop_back();
+    return hoger;
+}
+
 }  // namespace
 
 bool is_geldige_utf8(std::string_view s) {
@@ -171,7 +204,7 @@ std::string decimaal_getal_tekst(double waarde) {
     std::string uit = std::signbit(waarde) ? "-" : "";
     if (std::isinf(waarde)) return uit + "inf";
     if (waarde == 0) return uit + "0";
-    const Cijfers c = kortste_cijfers(waarde);
+    const Cijfers c = genoemde_cijfers(waarde);
     const int lengte = static_cast<int>(c.cijfers.size());
     if (c.punt <= 0) {
         uit += "0.";

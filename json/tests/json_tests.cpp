@@ -362,6 +362,44 @@ TEST(Schrijver, FoundNumbersAreNamedInPlainDecimals) {
     for (const auto& [d, tekst] : gevallen) EXPECT_EQ(decimaal_getal_tekst(d), tekst);
 }
 
+// A double whose exact value lies halfway between two shortest texts that
+// both read back as it: the writer takes the one with the even last digit,
+// an error text the one farther from zero. Its neighbours, a tie whose even
+// text is the farther one, and a value halfway between two texts of which
+// only one reads back have one text in both.
+TEST(Schrijver, AFoundNumberHalfwayBetweenTwoShortestTextsIsNamedByTheOneFartherFromZero) {
+    struct GetalGeval {
+        std::string invoer;
+        std::string geschreven;  // the compact writer's text
+        std::string genoemd;     // the number between backticks in an error text
+        std::size_t kolom;       // where the parameters file's error points
+    };
+    const GetalGeval gevallen[] = {
+        {"0.007814407348632812", "0.007814407348632812", "0.007814407348632813", 87},
+        {"-0.007814407348632812", "-0.007814407348632812", "-0.007814407348632813", 88},
+        {"7814407348632812e-18", "0.007814407348632812", "0.007814407348632813", 87},
+        {"9188.955200195312", "9188.955200195312", "9188.955200195313", 84},
+        {"715363556907339.2", "715363556907339.2", "715363556907339.3", 84},
+        {"-1099728948135495.2", "-1099728948135495.2", "-1099728948135495.3", 86},
+        {"5.960464477539062e-7", "5.960464477539062e-7", "0.0000005960464477539063", 87},
+        {"2.9802322387695312e-8", "2.9802322387695312e-8", "0.000000029802322387695313", 88},
+        {"216823989.43554688", "216823989.43554688", "216823989.43554688", 85},
+        {"0.00781440734863281", "0.00781440734863281", "0.00781440734863281", 86},
+        {"0.007814407348632814", "0.007814407348632814", "0.007814407348632814", 87},
+        {"0.000000059604644775390625", "5.960464477539063e-8", "0.00000005960464477539063", 93},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.invoer);
+        EXPECT_EQ(waarde("[" + g.invoer + "]"), "OK [" + g.geschreven + "]");
+        const std::string parameters = R"({"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":)" +
+                                       g.invoer + R"(},"ruleset_actualiteit_dagen":{"waarde":30}}})";
+        EXPECT_EQ(uit_tekst<Omhulsel>(parameters), "ERR invalid type: floating point `" + g.genoemd +
+                                                       "`, expected u32 at line 1 column " + std::to_string(g.kolom));
+        EXPECT_EQ(uit_boom<Invoer>(R"({"organisatie_naam":)" + g.invoer + R"(,"kvk_nummer":"1"})"),
+                  "ERR invalid type: floating point `" + g.genoemd + "`, expected a string");
+    }
+}
+
 TEST(Schrijver, StringsEscapeOnlyQuotesBackslashesAndControlCharacters) {
     std::string uit;
     schrijf_json_string(uit, "a\"b\\c\b\f\n\r\t\x01\x1f\x7f/é€");

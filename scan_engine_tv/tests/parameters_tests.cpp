@@ -48,6 +48,9 @@ const Geval gevallen[] = {
     {"-1", met_maanden("-1"), "ERR invalid value: integer `-1`, expected u32 at line 1 column 69"},
     {"12.0", met_maanden("12.0"), "ERR invalid type: floating point `12`, expected u32 at line 1 column 71"},
     {"1e2", met_maanden("1e2"), "ERR invalid type: floating point `100`, expected u32 at line 1 column 70"},
+    // Halfway between two shortest texts: named by the one farther from zero.
+    {"0.007814407348632812", met_maanden("0.007814407348632812"),
+     "ERR invalid type: floating point `0.007814407348632813`, expected u32 at line 1 column 87"},
     {"string 12", met_maanden("\"12\""), "ERR invalid type: string \"12\", expected u32 at line 1 column 71"},
     {"null", met_maanden("null"), "ERR invalid type: null, expected u32 at line 1 column 71"},
     {"duplicate waarde, equal values",

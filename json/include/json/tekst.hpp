@@ -94,9 +94,12 @@ std::string debug_tekst(std::string_view tekst);
 // form: "100.0", "57.99999999999999", "1e-7", "1.5e300"; non-finite: "null".
 std::string json_getal_tekst(double waarde);
 
-// The same digits in plain decimal notation without exponent, and without
+// Shortest digits in plain decimal notation without exponent, and without
 // ".0" for whole numbers: "12", "0.0000001", "-0". Used where a found number
-// is named in an error text.
+// is named in an error text. The digits are json_getal_tekst's, except where
+// the exact value lies halfway between two shortest texts: then the one
+// farther from zero ("0.007814407348632813", not the writer's even
+// "0.007814407348632812").
 std::string decimaal_getal_tekst(double waarde);
 
 // Appends the JSON string form of `tekst` (quotes and escapes) to `uit`.
