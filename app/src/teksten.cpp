@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "json/tekst.hpp"
+
 namespace zyl::teksten::shell {
 
 std::string commando_niet_gevonden(std::string_view commando) {
@@ -31,6 +33,12 @@ std::string ongeldig_bericht(std::string_view veld) {
 
 std::string onbekende_berichtsoort(std::string_view soort) {
     return fmt::format("unknown page message kind `{}`", soort);
+}
+
+std::string naam_geen_utf8(Naamdrager drager, std::string_view naam) {
+    const std::string_view wat = drager == Naamdrager::Map ? "deze map" : "dit bestand";
+    return fmt::format("{} kan niet worden gebruikt omdat de naam geen geldige UTF-8 is: {}", wat,
+                       json::debug_tekst(naam));
 }
 
 }  // namespace zyl::teksten::shell

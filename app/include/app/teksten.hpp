@@ -29,6 +29,11 @@ std::string ongeldig_bericht(std::string_view veld);
 // A page message of a kind the shell does not know.
 std::string onbekende_berichtsoort(std::string_view soort);
 inline constexpr std::string_view taak_geannuleerd = "the task was cancelled";
+// What carries a name that is no UTF-8, and so cannot reach the page: a
+// folder or a file chosen in the picker.
+enum class Naamdrager : unsigned char { Map, Bestand };
+// The refusal of such a name; `naam` is shown in its debug form.
+std::string naam_geen_utf8(Naamdrager drager, std::string_view naam);
 // The in-process shell's description when it was given no resource folder.
 inline constexpr std::string_view geen_resource_map = "resource folder not available";
 }  // namespace shell

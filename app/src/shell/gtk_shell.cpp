@@ -11,9 +11,12 @@
 #include <thread>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "app/teksten.hpp"
+#include "json/tekst.hpp"
 #include "pagina_interface.hpp"
 #include "platform/proces.hpp"
 #include "shell/pagina_bericht.hpp"
@@ -161,25 +164,45 @@ void automatie_gestart(WebKitWebContext*, WebKitAutomationSession* sessie, gpoin
 struct Dialoog {
     AntwoordKanaal::Ontvanger antwoord;
     bool meerdere;
+    teksten::shell::Naamdrager drager;  // what the picker chooses, for its refusal
 };
+
+// The chosen names, in the picker's order.
+std::vector<std::string> gekozen_namen(GtkFileChooser* kiezer, bool meerdere) {
+    std::vector<std::string> namen;
+    if (meerdere) {
+        GSList* lijst = gtk_file_chooser_get_filenames(kiezer);
+        for (GSList* n = lijst; n; n = n->next) namen.emplace_back(static_cast<const char*>(n->data));
+        g_slist_free_full(lijst, g_free);
+    } else if (char* naam = gtk_file_chooser_get_filename(kiezer)) {
+        namen.emplace_back(naam);
+        g_free(naam);
+    }
+    return namen;
+}
 
 void dialoog_beantwoord(GtkNativeDialog* dialoog, gint reactie, gpointer data) {
     std::unique_ptr<Dialoog> d(static_cast<Dialoog*>(data));
     std::string json = "null";
     if (reactie == GTK_RESPONSE_ACCEPT) {
-        auto* kiezer = GTK_FILE_CHOOSER(dialoog);
+        const auto namen = gekozen_namen(GTK_FILE_CHOOSER(dialoog), d->meerdere);
+        // A name on disk is bytes; one that is no UTF-8 cannot be handed to
+        // the page as the path it is, and is refused rather than changed.
+        for (const auto& naam : namen)
+            if (!json::is_geldige_utf8(naam)) {
+                d->antwoord(false, als_json(teksten::shell::naam_geen_utf8(d->drager, naam)));
+                g_object_unref(dialoog);
+                return;
+            }
         if (d->meerdere) {
             json = "[";
-            GSList* namen = gtk_file_chooser_get_filenames(kiezer);
-            for (GSList* n = namen; n; n = n->next) {
-                if (n != namen) json += ",";
-                json += als_json(static_cast<const char*>(n->data));
+            for (std::size_t i = 0; i < namen.size(); ++i) {
+                if (i > 0) json += ",";
+                json += als_json(namen[i]);
             }
-            g_slist_free_full(namen, g_free);
             json += "]";
-        } else if (char* naam = gtk_file_chooser_get_filename(kiezer)) {
-            json = als_json(naam);
-            g_free(naam);
+        } else if (!namen.empty()) {
+            json = als_json(namen.front());
         }
     }
     d->antwoord(true, std::move(json));
@@ -258,7 +281,9 @@ void GtkShell::open_dialoog(long long id, const nlohmann::json& opties) {
         nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialoog), meerdere);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialoog), TRUE);
-    auto* d = new Dialoog{std::move(antwoord), meerdere};
+    auto* d = new Dialoog{std::move(antwoord), meerdere,
+                          optie(opties, "directory") ? teksten::shell::Naamdrager::Map
+                                                     : teksten::shell::Naamdrager::Bestand};
     g_signal_connect(dialoog, "response", G_CALLBACK(dialoog_beantwoord), d);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialoog));
 }
