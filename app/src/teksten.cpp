@@ -36,9 +36,16 @@ std::string onbekende_berichtsoort(std::string_view soort) {
 }
 
 std::string naam_geen_utf8(Naamdrager drager, std::string_view naam) {
-    const std::string_view wat = drager == Naamdrager::Map ? "deze map" : "dit bestand";
+    const std::string_view wat = drager == Naamdrager::Map       ? "deze map"
+                                 : drager == Naamdrager::Bestand ? "dit bestand"
+                                                                 : "dit bestand of deze map";
     return fmt::format("{} kan niet worden gebruikt omdat de naam geen geldige UTF-8 is: {}", wat,
                        json::debug_tekst(naam));
+}
+
+std::string geen_lokaal_bestand(std::string_view adres) {
+    return fmt::format("alleen een bestand of map op deze computer kan worden neergezet, niet {}",
+                       json::debug_tekst(adres));
 }
 
 }  // namespace zyl::teksten::shell

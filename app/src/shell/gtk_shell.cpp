@@ -209,6 +209,63 @@ void dialoog_beantwoord(GtkNativeDialog* dialoog, gint reactie, gpointer data) {
     g_object_unref(dialoog);
 }
 
+// Items dropped on the view. WebKit would give the page a file's file://
+// address, and put it as text where it falls; the page cannot read such an
+// address itself. So the shell takes every drop that carries addresses and
+// tells the page, with the point where it fell, the local path of the first
+// item or why it cannot be used.
+struct Neerzetten {
+    GtkShell* shell;
+    bool gevraagd = false;  // the data of a drop was asked for, not yet received
+    gint x = 0;
+    gint y = 0;
+};
+
+GdkAtom uri_lijst() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+gboolean neergezet(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint tijd, gpointer data) {
+    // Text and the like are WebKit's to drop.
+    if (!g_list_find(gdk_drag_context_list_targets(context), GDK_ATOM_TO_POINTER(uri_lijst()))) return FALSE;
+    auto* n = static_cast<Neerzetten*>(data);
+    n->gevraagd = true;
+    n->x = x;
+    n->y = y;
+    gtk_drag_get_data(view, context, uri_lijst(), tijd);
+    return TRUE;
+}
+
+// The payload of the page event: the point and the path, or the refusal.
+std::string neerzet_payload(gint x, gint y, const char* adres) {
+    std::string uitkomst;
+    gchar* host = nullptr;
+    gchar* pad = g_filename_from_uri(adres, &host, nullptr);
+    const bool lokaal = pad && (!host || !*host || g_ascii_strcasecmp(host, "localhost") == 0);
+    if (!lokaal)
+        uitkomst = fmt::format("\"fout\":{}", als_json(teksten::shell::geen_lokaal_bestand(adres)));
+    else if (!json::is_geldige_utf8(pad))
+        uitkomst = fmt::format("\"fout\":{}", als_json(teksten::shell::naam_geen_utf8(
+                                                    teksten::shell::Naamdrager::BestandOfMap, pad)));
+    else
+        uitkomst = fmt::format("\"pad\":{}", als_json(pad));
+    g_free(pad);
+    g_free(host);
+    return fmt::format("{{\"x\":{},\"y\":{},{}}}", x, y, uitkomst);
+}
+
+void neerzet_gegevens(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* gegevens, guint,
+                      guint tijd, gpointer data) {
+    auto* n = static_cast<Neerzetten*>(data);
+    // WebKit asks for the data too while an item is dragged over the view.
+    if (!n->gevraagd) return;
+    n->gevraagd = false;
+    g_signal_stop_emission_by_name(view, "drag-data-received");
+    gchar** adressen = gtk_selection_data_get_uris(gegevens);
+    const bool iets = adressen && adressen[0];
+    if (iets) n->shell->emit(teksten::shell::neerzet_event, neerzet_payload(n->x, n->y, adressen[0]));
+    g_strfreev(adressen);
+    gtk_drag_finish(context, iets, FALSE, tijd);
+}
+
 bool optie(const nlohmann::json& opties, const char* naam) {
     if (!opties.is_object()) return false;
     const auto it = opties.find(naam);
@@ -352,7 +409,14 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     // closes the window, and so ends the application.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), venster);
     // The view accepts dropped files by default.
-    if (!vc.bestanden_neerzetten) gtk_drag_dest_unset(GTK_WIDGET(view));
+    if (!vc.bestanden_neerzetten) {
+        gtk_drag_dest_unset(GTK_WIDGET(view));
+    } else {
+        // Before WebKit's own handlers, which are the class's.
+        static Neerzetten neerzetten{this};
+        g_signal_connect(view, "drag-drop", G_CALLBACK(neergezet), &neerzetten);
+        g_signal_connect(view, "drag-data-received", G_CALLBACK(neerzet_gegevens), &neerzetten);
+    }
     gtk_container_add(GTK_CONTAINER(venster), GTK_WIDGET(view));
 
     if (automatie) {

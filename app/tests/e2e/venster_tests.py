@@ -1,20 +1,27 @@
 """End-to-end tests of what the window does around the page: the folder
-picker's answers. Mouse and keys come from xdotool on the virtual display,
-as from a user."""
+picker's answers and files and folders dropped on the path fields. Mouse and
+keys come from xdotool on the virtual display, as from a user; a drag starts
+in zyl-sleepbron (ZYL_SLEEPBRON), a small window that offers addresses
+(text/uri-list) as a file manager offers the files dragged out of it."""
 
 import os
 import re
+import select
 import subprocess
 import tempfile
 import time
+import urllib.parse
 
 import e2e_tests
 import webdriver
 import wizard_tests
 
+SLEEPBRON = os.environ.get("ZYL_SLEEPBRON", "")
 WACHT = webdriver.WACHTTIJD
 TITEL = e2e_tests.TITEL
 DIALOOG = "Kies opslaglocatie voor het rapport"
+# Where the drag source stands: right of the application's window.
+BRON = (1300, 100)
 
 
 def programma_met_thuismap(map_, thuis):
@@ -35,7 +42,8 @@ class Venstergroep(wizard_tests.Groep):
                        check=True, timeout=WACHT)
 
     def zichtbare_vensters(self):
-        """The mapped windows, without 1 x 1 helper windows."""
+        """The mapped windows, without the 1 x 1 helper windows of GTK's
+        drag and drop (which carry the program's title too)."""
         return [v for v in self.omgeving.scherm.vensters() if v[2] > 1 and v[3] > 1]
 
     def venster(self, titel):
@@ -109,6 +117,100 @@ class Bladeren(Venstergroep):
             self.assertTrue(p.tekst("#rapport_bestandsnaam").startswith(utf8 + "/zyl_triveld_"))
             # The shell goes on answering.
             self.assertEqual(p.sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
+
+
+class Neerzetten(Venstergroep):
+    """Files and folders dragged onto the path fields from another window."""
+
+    def sleep(self, p, css, *adressen):
+        """Drags `adressen` from the drag source onto the middle of `css`."""
+        doel = self.punt(p, css)
+        omgeving = dict(os.environ, DISPLAY=self.omgeving.scherm.display)
+        bron = subprocess.Popen([SLEEPBRON, str(BRON[0]), str(BRON[1]), *adressen], env=omgeving,
+                                stdout=subprocess.PIPE, text=True)
+        try:
+            def regel(verwacht):
+                gereed, _, _ = select.select([bron.stdout], [], [], WACHT)
+                self.assertTrue(gereed, f"de sleepbron schreef geen {verwacht!r}")
+                self.assertEqual(bron.stdout.readline().strip(), verwacht)
+            regel("klaar")
+            begin = (BRON[0] + 100, BRON[1] + 75)
+            self.xdotool("mousemove", *map(str, begin))
+            self.xdotool("mousedown", "1")
+            for i in range(1, 21):
+                self.xdotool("mousemove", str(begin[0] + (doel[0] - begin[0]) * i // 20),
+                             str(begin[1] + (doel[1] - begin[1]) * i // 20))
+                time.sleep(0.03)
+            time.sleep(0.3)
+            self.xdotool("mousemove", str(doel[0] + 2), str(doel[1]))
+            time.sleep(0.3)
+            self.xdotool("mouseup", "1")
+            regel("einde")
+            bron.wait(WACHT)
+        finally:
+            webdriver.stop_proces(bron)
+            bron.stdout.close()
+
+    def test_a_dropped_file_or_folder_fills_its_path_field_with_its_local_path(self):
+        with tempfile.TemporaryDirectory() as map_:
+            document = os.path.join(map_, "privacy beleid 2026.pdf")
+            with open(document, "wb") as f:
+                f.write(b"%PDF-1.4\n")
+            rapporten = os.path.join(map_, "rapporten 2026")
+            os.makedirs(rapporten)
+            adres = "file://" + urllib.parse.quote(document)
+
+            p = self.pagina()
+            p.naar_documenten()
+            p.klik("#knop_document_toevoegen")
+            veld = '#document_0 [data-veld="bestandspad"]'
+            p.kies('#document_0 [data-veld="document_type"]', "privacybeleid")
+            p.typ('#document_0 [data-veld="bestandsnaam"]', "privacy beleid 2026.pdf")
+            p.typ(veld, "/oud/pad")
+            # Of several items the first.
+            self.sleep(p, veld, adres, "file://" + urllib.parse.quote(rapporten))
+            webdriver.wacht_tot(lambda: p.eigenschap(veld, "value") == document, WACHT,
+                                f"het pad staat in het veld (nu {p.eigenschap(veld, 'value')!r})")
+            self.assertIsNone(p.melding())
+            p.schermafdruk("document_neergezet")
+
+            # An address that names no file here, or a name that is no UTF-8:
+            # refused, and the field keeps what it had.
+            geweigerd = [
+                ("https://example.org/privacy%20beleid.pdf",
+                 "alleen een bestand of map op deze computer kan worden neergezet, "
+                 "niet \"https://example.org/privacy%20beleid.pdf\""),
+                ("file://server/gedeeld/privacy.pdf",
+                 "alleen een bestand of map op deze computer kan worden neergezet, "
+                 "niet \"file://server/gedeeld/privacy.pdf\""),
+                ("file:///tmp/caf%E9.pdf",
+                 "dit bestand of deze map kan niet worden gebruikt omdat de naam geen geldige UTF-8 is: "
+                 "\"/tmp/caf\ufffd.pdf\""),
+            ]
+            for adres_, tekst in geweigerd:
+                with self.subTest(adres=adres_):
+                    self.sleep(p, veld, adres_)
+                    self.assertEqual(p.wacht_op_melding("Neerzetten mislukt: "),
+                                     ("Neerzetten mislukt: " + tekst, "callout rood"))
+                    self.assertEqual(p.eigenschap(veld, "value"), document)
+            p.verder()
+            p.wacht_op_scherm("scherm6")
+
+            # A folder on the report folder field: the report goes there.
+            self.sleep(p, "#rapport_opslag_locatie", "file://" + urllib.parse.quote(rapporten) + "/")
+            webdriver.wacht_tot(lambda: p.eigenschap("#rapport_opslag_locatie", "value") == rapporten + "/", WACHT,
+                                "de map staat in het veld")
+            rapport_pad = p.tekst("#rapport_bestandsnaam")
+            self.assertTrue(rapport_pad.startswith(rapporten + "//zyl_triveld_"), rapport_pad)
+            contract = p.contract()
+            self.assertEqual(contract["scan_configuratie"]["deep_dive_documenten"][0]["bestandspad"], document)
+            self.assertEqual(contract["rapport_opslag_locatie"], rapporten + "/")
+            p.verder()
+            p.wacht_op_scherm("schermResultaat", wizard_tests.SCAN_WACHT)
+            p.klik("#knop_rapport")
+            self.assertEqual(p.wacht_op_melding("Rapport "), ("Rapport opgeslagen: " + rapport_pad, "callout amber"))
+            self.assertEqual([n for n in os.listdir(rapporten) if n.endswith(".pdf")],
+                             [os.path.basename(rapport_pad)])
 
 
 if __name__ == "__main__":
