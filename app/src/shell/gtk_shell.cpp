@@ -266,6 +266,44 @@ void neerzet_gegevens(GtkWidget* view, GdkDragContext* context, gint, gint, GtkS
     gtk_drag_finish(context, iets, FALSE, tijd);
 }
 
+bool navigeert(WebKitContextMenuItem* item) {
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The page is the whole application: its context menu offers no navigation
+// (Reload would throw away every answer) and follows no link; the editing
+// items of a text field stay.
+gboolean contextmenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    std::vector<WebKitContextMenuItem*> weg;
+    WebKitContextMenuItem* vorige = nullptr;  // the last item that stays
+    for (GList* i = webkit_context_menu_get_items(menu); i; i = i->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+        // No separator at the start or twice in a row.
+        const bool scheiding_te_veel = webkit_context_menu_item_is_separator(item) &&
+                                       (!vorige || webkit_context_menu_item_is_separator(vorige));
+        if (navigeert(item) || scheiding_te_veel)
+            weg.push_back(item);
+        else
+            vorige = item;
+    }
+    // Nor at the end.
+    if (vorige && webkit_context_menu_item_is_separator(vorige)) weg.push_back(vorige);
+    for (auto* item : weg) webkit_context_menu_remove(menu, item);
+    // Nothing left: no menu at all.
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
 bool optie(const nlohmann::json& opties, const char* naam) {
     if (!opties.is_object()) return false;
     const auto it = opties.find(naam);
@@ -417,6 +455,7 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
         g_signal_connect(view, "drag-drop", G_CALLBACK(neergezet), &neerzetten);
         g_signal_connect(view, "drag-data-received", G_CALLBACK(neerzet_gegevens), &neerzetten);
     }
+    g_signal_connect(view, "context-menu", G_CALLBACK(contextmenu), nullptr);
     gtk_container_add(GTK_CONTAINER(venster), GTK_WIDGET(view));
 
     if (automatie) {

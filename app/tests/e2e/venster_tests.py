@@ -1,8 +1,9 @@
 """End-to-end tests of what the window does around the page: the folder
-picker's answers and files and folders dropped on the path fields. Mouse and
-keys come from xdotool on the virtual display, as from a user; a drag starts
-in zyl-sleepbron (ZYL_SLEEPBRON), a small window that offers addresses
-(text/uri-list) as a file manager offers the files dragged out of it."""
+picker's answers, files and folders dropped on the path fields, the context
+menu and the keys that could navigate. Mouse and keys come from xdotool on
+the virtual display, as from a user; a drag starts in zyl-sleepbron
+(ZYL_SLEEPBRON), a small window that offers addresses (text/uri-list) as a
+file manager offers the files dragged out of it."""
 
 import os
 import re
@@ -211,6 +212,79 @@ class Neerzetten(Venstergroep):
             self.assertEqual(p.wacht_op_melding("Rapport "), ("Rapport opgeslagen: " + rapport_pad, "callout amber"))
             self.assertEqual([n for n in os.listdir(rapporten) if n.endswith(".pdf")],
                              [os.path.basename(rapport_pad)])
+
+
+class Contextmenu(Venstergroep):
+    """Right-click menus and the keys that browsers use to navigate."""
+
+    def menu(self, p, css, toets):
+        """Right-click on `css`, then `toets` (a menu item's mnemonic, as a
+        user picks it). Whether a menu opened."""
+        x, y = self.punt(p, css)
+        voor = self.vensters()
+        klikken = p.sessie.voer_uit(
+            "if (window.rechtsklikken === undefined) {"
+            "  window.rechtsklikken = 0;"
+            "  document.addEventListener('contextmenu', () => { window.rechtsklikken++; }, true);"
+            "}"
+            "return window.rechtsklikken;")
+        self.xdotool("mousemove", str(x), str(y))
+        self.xdotool("click", "3")
+        # The page has seen the click; the menu, if any, follows at once.
+        webdriver.wacht_tot(lambda: p.sessie.voer_uit("return window.rechtsklikken") > klikken, WACHT,
+                            "de pagina zag de rechtermuisknop")
+        try:
+            webdriver.wacht_tot(lambda: self.vensters() - voor, 2, "een menu is open")
+            geopend = True
+        except TimeoutError:
+            geopend = False
+        self.xdotool("key", toets)
+        time.sleep(0.5)
+        if self.vensters() - voor:
+            self.xdotool("key", "Escape")
+        time.sleep(0.3)
+        return geopend
+
+    def staat(self, p):
+        """What a reload or a navigation would lose."""
+        return p.sessie.voer_uit(
+            "return [window.merkteken || null, location.href, huidigeStap,"
+            " document.getElementById('organisatie_naam').value,"
+            " document.getElementById('rapport_opslag_locatie').value];")
+
+    def test_no_menu_item_or_key_reloads_or_navigates_and_a_field_keeps_its_editing_items(self):
+        p = self.pagina()
+        p.naar_stap7(map_="/tmp/rapporten")
+        p.sessie.voer_uit("window.merkteken = 'er nog';")
+        verwacht = ["er nog", "zyl://localhost/index.html", 6, "Bakkerij Korenaar B.V.", "/tmp/rapporten"]
+        self.assertEqual(self.staat(p), verwacht)
+
+        # On the page itself the menu had only Back, Forward, Stop and
+        # Reload: now there is none, and R (Reload) does nothing.
+        p.klik("#scherm6 h2")
+        geopend = self.menu(p, "#scherm6 h2", "r")
+        self.assertEqual(self.staat(p), verwacht)
+        self.assertFalse(geopend, "een menu op de pagina")
+        # A link is not followed (O: Open Link).
+        self.menu(p, "#ov_org a.wijzig", "o")
+        self.assertEqual(self.staat(p), verwacht)
+        self.assertEqual(p.scherm(), "scherm6")
+        # A text field keeps its editing items (A: Select All).
+        p.klik("#rapport_opslag_locatie")
+        self.assertTrue(self.menu(p, "#rapport_opslag_locatie", "a"), "geen menu op het tekstveld")
+        self.assertEqual(p.sessie.voer_uit(
+            "const e = document.getElementById('rapport_opslag_locatie');"
+            "return [e.selectionStart, e.selectionEnd];"), [0, len("/tmp/rapporten")])
+
+        # No key reloads or navigates, on the page or in a text field.
+        venster = self.venster(TITEL)
+        p.klik("#scherm6 h2")
+        self.toetsen(venster, "F5", "ctrl+r", "alt+Left", "BackSpace", "ctrl+F5", "alt+Right")
+        self.assertEqual(self.staat(p), verwacht)
+        p.klik("#rapport_opslag_locatie")
+        self.toetsen(venster, "F5", "ctrl+r", "alt+Left")
+        self.assertEqual(self.staat(p), verwacht)
+        self.assertEqual(p.scherm(), "scherm6")
 
 
 if __name__ == "__main__":
