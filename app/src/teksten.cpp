@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "json/tekst.hpp"
+
 namespace zyl::teksten::shell {
 
 std::string commando_niet_gevonden(std::string_view commando) {
@@ -35,6 +37,19 @@ std::string onbekende_berichtsoort(std::string_view soort) {
 
 std::string verwerker_onderbroken(std::string_view commando, std::string_view oorzaak) {
     return fmt::format("the handler of command {} failed: {}", commando, oorzaak);
+}
+
+std::string naam_geen_utf8(Naamdrager drager, std::string_view naam) {
+    const std::string_view wat = drager == Naamdrager::Map       ? "deze map"
+                                 : drager == Naamdrager::Bestand ? "dit bestand"
+                                                                 : "dit bestand of deze map";
+    return fmt::format("{} kan niet worden gebruikt omdat de naam geen geldige UTF-8 is: {}", wat,
+                       json::debug_tekst(naam));
+}
+
+std::string geen_lokaal_bestand(std::string_view adres) {
+    return fmt::format("alleen een bestand of map op deze computer kan worden neergezet, niet {}",
+                       json::debug_tekst(adres));
 }
 
 }  // namespace zyl::teksten::shell

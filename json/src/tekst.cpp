@@ -223,8 +223,20 @@ std::string decimaal_getal_tekst(double waarde) {
 
 void schrijf_json_string(std::string& uit, std::string_view tekst) {
     uit += '"';
-    for (char ch : tekst) {
+    for (std::size_t i = 0; i < tekst.size(); ++i) {
+        const char ch = tekst[i];
         const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80) {
+            // JSON text is UTF-8: what is no UTF-8 cannot be written as it
+            // stands, and is shown as U+FFFD, as in the debug form.
+            const Utf8Teken t = lees_utf8_teken(tekst, i);
+            if (t.geldig)
+                uit.append(tekst.substr(i, t.lengte));
+            else
+                uit += "\uFFFD";
+            i += t.lengte - 1;
+            continue;
+        }
         switch (b) {
             case '"': uit += "\\\""; break;
             case '\\': uit += "\\\\"; break;

@@ -114,6 +114,21 @@ using json_test::Invoer;
 using json_test::Manifest;
 using json_test::Omhulsel;
 
+// A copy of a text in a buffer of exactly its size, so that a read past its
+// end is seen by the address sanitizer.
+class KrappeKopie {
+public:
+    explicit KrappeKopie(const std::string& tekst)
+        : buffer_(std::make_unique<char[]>(tekst.size())), lengte_(tekst.size()) {
+        std::copy(tekst.begin(), tekst.end(), buffer_.get());
+    }
+    std::string_view tekst() const { return {buffer_.get(), lengte_}; }
+
+private:
+    std::unique_ptr<char[]> buffer_;
+    std::size_t lengte_;
+};
+
 template <class T>
 std::string uit_tekst(std::string_view tekst) {
     auto r = lees_uit_tekst<T>(tekst);
@@ -406,6 +421,35 @@ TEST(Schrijver, StringsEscapeOnlyQuotesBackslashesAndControlCharacters) {
     EXPECT_EQ(uit, "\"a\\\"b\\\\c\\b\\f\\n\\r\\t\\u0001\\u001f\x7f/é€\"");
 }
 
+// JSON text is UTF-8: a byte that starts no well-formed sequence (a file
+// name in Latin-1, say) is written as U+FFFD, also in a record or a tree, so
+// that every text the writer makes can be read again and handed on.
+TEST(Schrijver, BytesThatAreNoUtf8InAStringBecomeReplacementCharacters) {
+    const std::pair<std::string, std::string> gevallen[] = {
+        {"caf\xe9", "\"caf\xef\xbf\xbd\""},
+        {"/tmp/caf\xe9/x", "\"/tmp/caf\xef\xbf\xbd/x\""},
+        {"\xc3\xa9\xa9\"", "\"\xc3\xa9\xef\xbf\xbd\\\"\""},
+        {"\xf0\x9f\x98", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"\xed\xa0\x80\n", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\\n\""},
+        {"\xc0\xaf\xff", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"\xf0\x9f\x98\x80\xe2\x82\xac", "\"\xf0\x9f\x98\x80\xe2\x82\xac\""},
+    };
+    for (const auto& [invoer, verwacht] : gevallen) {
+        const KrappeKopie kopie(invoer);
+        std::string uit;
+        schrijf_json_string(uit, kopie.tekst());
+        EXPECT_EQ(uit, verwacht) << ::testing::PrintToString(invoer);
+        EXPECT_TRUE(is_geldige_utf8(uit));
+    }
+    // In a tree, keys included, and read back as the same text.
+    const nlohmann::json boom = {{"pad\xe9", "caf\xe9"}};
+    const std::string tekst = schrijf_compact(boom);
+    EXPECT_EQ(tekst, "{\"pad\xef\xbf\xbd\":\"caf\xef\xbf\xbd\"}");
+    const auto terug = lees_waarde_uit_tekst(tekst);
+    ASSERT_TRUE(terug);
+    EXPECT_EQ(terug->at("pad\xef\xbf\xbd"), "caf\xef\xbf\xbd");
+}
+
 TEST(DebugTekst, EscapesNonPrintingAndCombiningCharacters) {
     EXPECT_EQ(debug_tekst("a\"b\\c\nd é € \u0301 \u00a0 \u200b 'x'"),
               R"("a\"b\\c\nd é € \u{301} \u{a0} \u{200b} 'x'")");
@@ -427,14 +471,8 @@ TEST(DebugTekst, BytesThatAreNoUtf8BecomeReplacementCharacters) {
         {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
         {"\xe2\x82\xac\xff", "\"\xe2\x82\xac\xef\xbf\xbd\""},
     };
-    for (const auto& [invoer, verwacht] : gevallen) {
-        // A buffer of exactly the input's size, so that a read past its end
-        // is seen by the address sanitizer.
-        const auto buffer = std::make_unique<char[]>(invoer.size());
-        std::copy(invoer.begin(), invoer.end(), buffer.get());
-        EXPECT_EQ(debug_tekst(std::string_view(buffer.get(), invoer.size())), verwacht)
-            << ::testing::PrintToString(invoer);
-    }
+    for (const auto& [invoer, verwacht] : gevallen)
+        EXPECT_EQ(debug_tekst(KrappeKopie(invoer).tekst()), verwacht) << ::testing::PrintToString(invoer);
 }
 
 // Keys are matched as their decoded text, in any order, also when written

@@ -37,6 +37,16 @@ std::string onbekende_berichtsoort(std::string_view soort);
 // text.
 std::string verwerker_onderbroken(std::string_view commando, std::string_view oorzaak);
 inline constexpr std::string_view taak_geannuleerd = "the task was cancelled";
+// What carries a name that is no UTF-8, and so cannot reach the page: a
+// folder or a file chosen in the picker, or an item dropped on the window.
+enum class Naamdrager : unsigned char { Map, Bestand, BestandOfMap };
+// The refusal of such a name; `naam` is shown in its debug form.
+std::string naam_geen_utf8(Naamdrager drager, std::string_view naam);
+// The refusal of a dropped address that names no file or folder on this
+// computer; `adres` is shown in its debug form.
+std::string geen_lokaal_bestand(std::string_view adres);
+// The page event of an item dropped on the window.
+inline constexpr std::string_view neerzet_event = "bestand_neergezet";
 // The in-process shell's description when it was given no resource folder.
 inline constexpr std::string_view geen_resource_map = "resource folder not available";
 }  // namespace shell

@@ -11,9 +11,12 @@
 #include <thread>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "app/teksten.hpp"
+#include "json/tekst.hpp"
 #include "pagina_interface.hpp"
 #include "platform/proces.hpp"
 #include "shell/pagina_bericht.hpp"
@@ -170,29 +173,144 @@ void automatie_gestart(WebKitWebContext*, WebKitAutomationSession* sessie, gpoin
 struct Dialoog {
     AntwoordKanaal::Ontvanger antwoord;
     bool meerdere;
+    teksten::shell::Naamdrager drager;  // what the picker chooses, for its refusal
 };
+
+// The chosen names, in the picker's order.
+std::vector<std::string> gekozen_namen(GtkFileChooser* kiezer, bool meerdere) {
+    std::vector<std::string> namen;
+    if (meerdere) {
+        GSList* lijst = gtk_file_chooser_get_filenames(kiezer);
+        for (GSList* n = lijst; n; n = n->next) namen.emplace_back(static_cast<const char*>(n->data));
+        g_slist_free_full(lijst, g_free);
+    } else if (char* naam = gtk_file_chooser_get_filename(kiezer)) {
+        namen.emplace_back(naam);
+        g_free(naam);
+    }
+    return namen;
+}
 
 void dialoog_beantwoord(GtkNativeDialog* dialoog, gint reactie, gpointer data) {
     std::unique_ptr<Dialoog> d(static_cast<Dialoog*>(data));
     std::string json = "null";
     if (reactie == GTK_RESPONSE_ACCEPT) {
-        auto* kiezer = GTK_FILE_CHOOSER(dialoog);
+        const auto namen = gekozen_namen(GTK_FILE_CHOOSER(dialoog), d->meerdere);
+        // A name on disk is bytes; one that is no UTF-8 cannot be handed to
+        // the page as the path it is, and is refused rather than changed.
+        for (const auto& naam : namen)
+            if (!json::is_geldige_utf8(naam)) {
+                d->antwoord(false, als_json(teksten::shell::naam_geen_utf8(d->drager, naam)));
+                g_object_unref(dialoog);
+                return;
+            }
         if (d->meerdere) {
             json = "[";
-            GSList* namen = gtk_file_chooser_get_filenames(kiezer);
-            for (GSList* n = namen; n; n = n->next) {
-                if (n != namen) json += ",";
-                json += als_json(static_cast<const char*>(n->data));
+            for (std::size_t i = 0; i < namen.size(); ++i) {
+                if (i > 0) json += ",";
+                json += als_json(namen[i]);
             }
-            g_slist_free_full(namen, g_free);
             json += "]";
-        } else if (char* naam = gtk_file_chooser_get_filename(kiezer)) {
-            json = als_json(naam);
-            g_free(naam);
+        } else if (!namen.empty()) {
+            json = als_json(namen.front());
         }
     }
     d->antwoord(true, std::move(json));
     g_object_unref(dialoog);
+}
+
+// Items dropped on the view. WebKit would give the page a file's file://
+// address, and put it as text where it falls; the page cannot read such an
+// address itself. So the shell takes every drop that carries addresses and
+// tells the page, with the point where it fell, the local path of the first
+// item or why it cannot be used.
+struct Neerzetten {
+    GtkShell* shell;
+    bool gevraagd = false;  // the data of a drop was asked for, not yet received
+    gint x = 0;
+    gint y = 0;
+};
+
+GdkAtom uri_lijst() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+gboolean neergezet(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint tijd, gpointer data) {
+    // Text and the like are WebKit's to drop.
+    if (!g_list_find(gdk_drag_context_list_targets(context), GDK_ATOM_TO_POINTER(uri_lijst()))) return FALSE;
+    auto* n = static_cast<Neerzetten*>(data);
+    n->gevraagd = true;
+    n->x = x;
+    n->y = y;
+    gtk_drag_get_data(view, context, uri_lijst(), tijd);
+    return TRUE;
+}
+
+// The payload of the page event: the point and the path, or the refusal.
+std::string neerzet_payload(gint x, gint y, const char* adres) {
+    std::string uitkomst;
+    gchar* host = nullptr;
+    gchar* pad = g_filename_from_uri(adres, &host, nullptr);
+    const bool lokaal = pad && (!host || !*host || g_ascii_strcasecmp(host, "localhost") == 0);
+    if (!lokaal)
+        uitkomst = fmt::format("\"fout\":{}", als_json(teksten::shell::geen_lokaal_bestand(adres)));
+    else if (!json::is_geldige_utf8(pad))
+        uitkomst = fmt::format("\"fout\":{}", als_json(teksten::shell::naam_geen_utf8(
+                                                    teksten::shell::Naamdrager::BestandOfMap, pad)));
+    else
+        uitkomst = fmt::format("\"pad\":{}", als_json(pad));
+    g_free(pad);
+    g_free(host);
+    return fmt::format("{{\"x\":{},\"y\":{},{}}}", x, y, uitkomst);
+}
+
+void neerzet_gegevens(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* gegevens, guint,
+                      guint tijd, gpointer data) {
+    auto* n = static_cast<Neerzetten*>(data);
+    // WebKit asks for the data too while an item is dragged over the view.
+    if (!n->gevraagd) return;
+    n->gevraagd = false;
+    g_signal_stop_emission_by_name(view, "drag-data-received");
+    gchar** adressen = gtk_selection_data_get_uris(gegevens);
+    const bool iets = adressen && adressen[0];
+    if (iets) n->shell->emit(teksten::shell::neerzet_event, neerzet_payload(n->x, n->y, adressen[0]));
+    g_strfreev(adressen);
+    gtk_drag_finish(context, iets, FALSE, tijd);
+}
+
+bool navigeert(WebKitContextMenuItem* item) {
+    switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The page is the whole application: its context menu offers no navigation
+// (Reload would throw away every answer) and follows no link; the editing
+// items of a text field stay.
+gboolean contextmenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    std::vector<WebKitContextMenuItem*> weg;
+    WebKitContextMenuItem* vorige = nullptr;  // the last item that stays
+    for (GList* i = webkit_context_menu_get_items(menu); i; i = i->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+        // No separator at the start or twice in a row.
+        const bool scheiding_te_veel = webkit_context_menu_item_is_separator(item) &&
+                                       (!vorige || webkit_context_menu_item_is_separator(vorige));
+        if (navigeert(item) || scheiding_te_veel)
+            weg.push_back(item);
+        else
+            vorige = item;
+    }
+    // Nor at the end.
+    if (vorige && webkit_context_menu_item_is_separator(vorige)) weg.push_back(vorige);
+    for (auto* item : weg) webkit_context_menu_remove(menu, item);
+    // Nothing left: no menu at all.
+    return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 bool optie(const nlohmann::json& opties, const char* naam) {
@@ -267,7 +385,9 @@ void GtkShell::open_dialoog(long long id, const nlohmann::json& opties) {
         nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialoog), meerdere);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialoog), TRUE);
-    auto* d = new Dialoog{std::move(antwoord), meerdere};
+    auto* d = new Dialoog{std::move(antwoord), meerdere,
+                          optie(opties, "directory") ? teksten::shell::Naamdrager::Map
+                                                     : teksten::shell::Naamdrager::Bestand};
     g_signal_connect(dialoog, "response", G_CALLBACK(dialoog_beantwoord), d);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialoog));
 }
@@ -336,7 +456,15 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     // closes the window, and so ends the application.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), venster);
     // The view accepts dropped files by default.
-    if (!vc.bestanden_neerzetten) gtk_drag_dest_unset(GTK_WIDGET(view));
+    if (!vc.bestanden_neerzetten) {
+        gtk_drag_dest_unset(GTK_WIDGET(view));
+    } else {
+        // Before WebKit's own handlers, which are the class's.
+        static Neerzetten neerzetten{this};
+        g_signal_connect(view, "drag-drop", G_CALLBACK(neergezet), &neerzetten);
+        g_signal_connect(view, "drag-data-received", G_CALLBACK(neerzet_gegevens), &neerzetten);
+    }
+    g_signal_connect(view, "context-menu", G_CALLBACK(contextmenu), nullptr);
     gtk_container_add(GTK_CONTAINER(venster), GTK_WIDGET(view));
 
     if (automatie) {

@@ -102,7 +102,9 @@ std::string json_getal_tekst(double waarde);
 // "0.007814407348632812").
 std::string decimaal_getal_tekst(double waarde);
 
-// Appends the JSON string form of `tekst` (quotes and escapes) to `uit`.
+// Appends the JSON string form of `tekst` (quotes and escapes) to `uit`. A
+// byte that is no UTF-8 (see lees_utf8_teken) is written as U+FFFD, so that
+// the result is always UTF-8.
 void schrijf_json_string(std::string& uit, std::string_view tekst);
 
 }  // namespace zyl::json
