@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <expected>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -80,6 +82,9 @@ private:
 
 using Moment = std::chrono::steady_clock::time_point;
 
+// A stop flag: the engine's cancel flag of the scans that run under it.
+using StopVlag = scan_engine_tv::AnnuleerVlag;
+
 struct ScanSessie {
     Slot<std::vector<scan_engine_tv::RegelResultaat>> regel_resultaten;
     Slot<scan_engine_tv::ScoreResultaat> score_resultaat;
@@ -88,23 +93,45 @@ struct ScanSessie {
     Slot<Moment> regels_geevalueerd;
     Slot<Moment> scoring_klaar;
     Slot<nlohmann::json> laatste_invoercontract;
-    std::atomic<bool> stop_gevraagd{false};
+    // The stop flag of the scans that run now; a stop request sets it. A
+    // scan that starts while it is set puts a clear one in its place, so the
+    // scans that were stopped keep theirs, set, whatever starts after them.
+    std::atomic<StopVlag> stop_gevraagd{std::make_shared<std::atomic<bool>>(false)};
+    // The number of the scan that started last: the session's current scan,
+    // the only one whose outcome is stored.
+    std::atomic<std::uint64_t> huidige_scan{0};
 };
 
-// Clears the stop flag, then empties slots 1 to 7 in order, one lock at a
-// time; a poisoned slot keeps its value.
-void reset_sessie(ScanSessie& sessie);
+// One scan's hold on the session: its number and the stop flag it runs
+// under.
+struct ScanBeurt {
+    std::uint64_t nummer = 0;
+    StopVlag stop;
+};
 
-// Stores the rule results, then the score; a poisoned slot keeps its old
-// content and the other is still written.
-void sla_resultaten_op(ScanSessie& sessie, std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
+// Starts a scan: clears the stop flag (a set one is replaced, see above),
+// makes the scan the current one, then empties slots 1 to 7 in order, one
+// lock at a time; a poisoned slot keeps its value.
+ScanBeurt reset_sessie(ScanSessie& sessie);
+
+// Whether a stop was asked since the last scan started.
+bool is_stop_gevraagd(const ScanSessie& sessie);
+
+// Stores the rule results, then the score, each only while scan `nummer` is
+// still the current one (tested under the slot's lock, so a newer scan's
+// reset always comes after it); a poisoned slot keeps its old content and
+// the other is still written.
+void sla_resultaten_op(ScanSessie& sessie, std::uint64_t nummer,
+                       std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
                        scan_engine_tv::ScoreResultaat score);
 
-// Stores the four instants and the input contract, in that order.
-void sla_tijden_en_invoer_op(ScanSessie& sessie, Moment scan_start, Moment ruleset_geladen,
+// Stores the four instants and the input contract, in that order, in the
+// same way.
+void sla_tijden_en_invoer_op(ScanSessie& sessie, std::uint64_t nummer, Moment scan_start, Moment ruleset_geladen,
                              Moment regels_geevalueerd, Moment scoring_klaar, nlohmann::json invoercontract);
 
-// The user's stop request: sets the flag; never waits for a lock.
+// The user's stop request: sets the stop flag of the scans that run now;
+// takes no slot lock.
 void vraag_stop(ScanSessie& sessie);
 
 }  // namespace zyl::app
