@@ -170,34 +170,40 @@ private:
 
 // The real engine run, halted in its progress call after the first rule
 // (past its first cancel test, before the next) until released: meanwhile
-// the test stops it and starts other scans.
+// the test stops it and starts other scans. Released at the latest when it
+// goes, which must come before the runtime's stop.
 class Halte {
 public:
     ~Halte() { laat_los(); }
 
     EngineRun run() {
-        return [this](scan_engine_tv::ScanOpdracht o) {
+        return [staat = staat_](scan_engine_tv::ScanOpdracht o) {
             auto voortgang = std::move(o.voortgang);
-            o.voortgang = [this, voortgang = std::move(voortgang)](std::uint64_t v, std::uint64_t t) mutable {
+            o.voortgang = [staat, voortgang = std::move(voortgang)](std::uint64_t v, std::uint64_t t) mutable {
                 voortgang(v, t);
                 if (v == 1) {
-                    bereikt_.set_value();
-                    los_.wait();
+                    staat->bereikt.set_value();
+                    staat->los.wait();
                 }
             };
             return scan_engine_tv::voer_scan_uit(std::move(o));
         };
     }
-    void wacht_tot_bereikt() { bereikt_.get_future().wait(); }
+    void wacht_tot_bereikt() { bereikt_.wait(); }
     void laat_los() {
-        if (!losgelaten_.exchange(true)) los_promise_.set_value();
+        if (!losgelaten_) staat_->los_belofte.set_value();
+        losgelaten_ = true;
     }
 
 private:
-    std::promise<void> bereikt_;
-    std::promise<void> los_promise_;
-    std::shared_future<void> los_ = los_promise_.get_future().share();
-    std::atomic<bool> losgelaten_{false};
+    struct Staat {
+        std::promise<void> bereikt;
+        std::promise<void> los_belofte;
+        std::shared_future<void> los = los_belofte.get_future().share();
+    };
+    std::shared_ptr<Staat> staat_ = std::make_shared<Staat>();
+    std::future<void> bereikt_ = staat_->bereikt.get_future();
+    bool losgelaten_ = false;
 };
 
 const nlohmann::json contract_a = {{"a", true}, {"scan", "A"}};
@@ -208,45 +214,38 @@ const char* const antwoord_b =
     R"(OK {"scorer_uitvoer":{"compliance_percentage":0.0,"score_klasse":"Rood","hoog":2,"midden":0,"laag":0}})";
 const char* const gestopt = "ERR ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker";
 
-// A stop followed at once by a new scan: the stopped scan keeps its stop
-// (its engine ends before the next rule) and answers the stop text, the new
-// scan runs to its end, and the session holds the new scan's outcome.
-TEST(ScanCommand, AStoppedScanStaysStoppedWhenANewScanStartsAfterTheStop) {
+// A scan overtaken by a newer one. With a stop between their starts it
+// keeps its stop (its engine ends before the next rule) and answers the stop
+// text; without one it answers its own score. Either way the newer scan runs
+// to its end and only its outcome is stored.
+TEST(ScanCommand, AnOvertakenScanKeepsItsStopAndStoresNothing) {
     Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
-    auto sessie = std::make_shared<ScanSessie>();
-    Halte halte;
-    Scans scans(r.map());
-    auto a = scans.start(sessie, contract_a, halte.run());
-    halte.wacht_tot_bereikt();
-    stop_scan(*sessie);
-    auto b = scans.start(sessie, contract_b);
-    EXPECT_EQ(antwoord(b.get()), antwoord_b);
-    halte.laat_los();
-    EXPECT_EQ(antwoord(a.get()), gestopt);
-    EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_b);
-    EXPECT_EQ(sessie->score_resultaat.lees()->value().hoog, 2u);
-    EXPECT_FALSE(is_stop_gevraagd(*sessie));
+    for (const bool met_stop : {true, false}) {
+        SCOPED_TRACE(met_stop ? "with a stop" : "without a stop");
+        auto sessie = std::make_shared<ScanSessie>();
+        Scans scans(r.map());
+        Halte halte;
+        auto a = scans.start(sessie, contract_a, halte.run());
+        halte.wacht_tot_bereikt();
+        if (met_stop) stop_scan(*sessie);
+        auto b = scans.start(sessie, contract_b);
+        EXPECT_EQ(antwoord(b.get()), antwoord_b);
+        halte.laat_los();
+        EXPECT_EQ(antwoord(a.get()), met_stop ? gestopt : antwoord_a);
+        EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_b);
+        EXPECT_EQ(sessie->score_resultaat.lees()->value().hoog, 2u);
+        EXPECT_EQ(sessie->regel_resultaten.lees()->value().at(0).status, scan_engine_tv::RegelStatus::Verkeerd);
+        EXPECT_FALSE(is_stop_gevraagd(*sessie));
+    }
 }
 
-// Two scans back to back without a stop: the one that started last owns the
-// session; the earlier one, ending later, answers its own score and stores
-// nothing over the newer scan's outcome.
-TEST(ScanCommand, OnlyTheScanThatStartedLastStoresItsOutcome) {
+// A newer scan that fails leaves the session empty, whatever the older one
+// then finds.
+TEST(ScanCommand, AnOvertakenScanStoresNothingAfterTheNewerOneFailed) {
     Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
     auto sessie = std::make_shared<ScanSessie>();
-    Halte halte;
     Scans scans(r.map());
-    auto a = scans.start(sessie, contract_a, halte.run());
-    halte.wacht_tot_bereikt();
-    auto b = scans.start(sessie, contract_b);
-    EXPECT_EQ(antwoord(b.get()), antwoord_b);
-    halte.laat_los();
-    EXPECT_EQ(antwoord(a.get()), antwoord_a);
-    EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_b);
-    EXPECT_EQ(sessie->regel_resultaten.lees()->value().at(0).status, scan_engine_tv::RegelStatus::Verkeerd);
-
-    // The newer scan failing leaves the session empty, whatever the older
-    // one then finds.
+    ASSERT_EQ(antwoord(scans.start(sessie, contract_a).get()), antwoord_a);
     Halte tweede;
     auto c = scans.start(sessie, contract_a, tweede.run());
     tweede.wacht_tot_bereikt();
@@ -265,8 +264,8 @@ TEST(ScanCommand, OnlyTheScanThatStartedLastStoresItsOutcome) {
 TEST(ScanCommand, AStopEndsEveryScanRunningThenAndNoLaterOne) {
     Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
     auto sessie = std::make_shared<ScanSessie>();
-    Halte eerste, tweede;
     Scans scans(r.map());
+    Halte eerste, tweede;
     auto a = scans.start(sessie, contract_a, eerste.run());
     eerste.wacht_tot_bereikt();
     auto b = scans.start(sessie, contract_b, tweede.run());
