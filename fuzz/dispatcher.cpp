@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
         case 0:
             roep_aan("stop_scan", args);
-            zyl::fuzz::verwacht(zyl::app::is_stop_gevraagd(*sessie), "stop_scan sets the stop flag");
+            zyl::fuzz::verwacht(sessie->stop_gevraagd.is_ingedrukt(), "stop_scan sets the stop flag");
             break;
         case 1: {
             const auto nu = std::chrono::steady_clock::now();

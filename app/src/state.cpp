@@ -1,5 +1,7 @@
 #include "app/state.hpp"
 
+#include <thread>
+
 namespace zyl::app {
 
 namespace {
@@ -14,14 +16,29 @@ void vervang_voor_scan(const ScanSessie& sessie, Slot<T>& slot, std::uint64_t nu
 
 }  // namespace
 
-ScanBeurt reset_sessie(ScanSessie& sessie) {
-    StopVlag stop = sessie.stop_gevraagd.load();
-    if (stop->load()) {
-        // The scans stopped by it keep this one; a scan starting beside this
-        // one may have put a clear flag there first, which both then share.
-        auto schoon = std::make_shared<std::atomic<bool>>(false);
-        if (sessie.stop_gevraagd.compare_exchange_strong(stop, schoon)) stop = std::move(schoon);
+void Stopknop::druk() {
+    met_huidige([](std::atomic<bool>& vlag) { (void)vlag.exchange(true); });
+}
+
+bool Stopknop::is_ingedrukt() const {
+    return met_huidige([](const std::atomic<bool>& vlag) { return vlag.load(); });
+}
+
+scan_engine_tv::AnnuleerVlag Stopknop::voor_nieuwe_scan() {
+    std::lock_guard slot(wissel_);
+    if (vlag_->load()) {
+        auto oud = std::exchange(vlag_, std::make_shared<std::atomic<bool>>(false));
+        huidig_.store(vlag_.get());
+        // A press that found the old flag may still be setting it; from here
+        // on presses find the new one. The scans stopped by the old one hold
+        // it still.
+        while (bezig_.load() != 0) std::this_thread::yield();
     }
+    return vlag_;
+}
+
+ScanBeurt reset_sessie(ScanSessie& sessie) {
+    auto stop = sessie.stop_gevraagd.voor_nieuwe_scan();
     // Numbered before the slots are emptied: an older scan that still stores
     // finds itself no longer current, or stored before the emptying.
     const std::uint64_t nummer = sessie.huidige_scan.fetch_add(1) + 1;
@@ -34,8 +51,6 @@ ScanBeurt reset_sessie(ScanSessie& sessie) {
     sessie.laatste_invoercontract.leeg();
     return {nummer, std::move(stop)};
 }
-
-bool is_stop_gevraagd(const ScanSessie& sessie) { return sessie.stop_gevraagd.load()->load(); }
 
 void sla_resultaten_op(ScanSessie& sessie, std::uint64_t nummer,
                        std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
@@ -53,6 +68,6 @@ void sla_tijden_en_invoer_op(ScanSessie& sessie, std::uint64_t nummer, Moment sc
     vervang_voor_scan(sessie, sessie.laatste_invoercontract, nummer, std::move(invoercontract));
 }
 
-void vraag_stop(ScanSessie& sessie) { (void)sessie.stop_gevraagd.load()->exchange(true); }
+void vraag_stop(ScanSessie& sessie) { sessie.stop_gevraagd.druk(); }
 
 }  // namespace zyl::app

@@ -136,7 +136,7 @@ TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {
     EXPECT_TRUE(s.events.empty());  // the engine saw the stop before its first rule
     EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
     EXPECT_FALSE(sessie->laatste_invoercontract.lees()->has_value());
-    EXPECT_TRUE(is_stop_gevraagd(*sessie));
+    EXPECT_TRUE(sessie->stop_gevraagd.is_ingedrukt());
 }
 
 TEST(ScanCommand, AStopBeforeTheScanHasNoEffect) {
@@ -144,7 +144,7 @@ TEST(ScanCommand, AStopBeforeTheScanHasNoEffect) {
     auto sessie = std::make_shared<ScanSessie>();
     stop_scan(*sessie);
     EXPECT_TRUE(scan(r.map(), sessie, contract).uitkomst);
-    EXPECT_FALSE(is_stop_gevraagd(*sessie));
+    EXPECT_FALSE(sessie->stop_gevraagd.is_ingedrukt());
 }
 
 // Scans started side by side on one runtime, as the dispatcher starts them,
@@ -235,7 +235,7 @@ TEST(ScanCommand, AnOvertakenScanKeepsItsStopAndStoresNothing) {
         EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_b);
         EXPECT_EQ(sessie->score_resultaat.lees()->value().hoog, 2u);
         EXPECT_EQ(sessie->regel_resultaten.lees()->value().at(0).status, scan_engine_tv::RegelStatus::Verkeerd);
-        EXPECT_FALSE(is_stop_gevraagd(*sessie));
+        EXPECT_FALSE(sessie->stop_gevraagd.is_ingedrukt());
     }
 }
 

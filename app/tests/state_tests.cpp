@@ -47,7 +47,7 @@ TEST(ScanSessie, StartsEmptyIsFilledAndIsResetWhole) {
     ScanSessie s;
     EXPECT_FALSE(s.regel_resultaten.lees()->has_value());
     EXPECT_FALSE(s.laatste_invoercontract.lees()->has_value());
-    EXPECT_FALSE(zyl::app::is_stop_gevraagd(s));
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
 
     vul(s, "R1", 80.0);
     EXPECT_EQ(s.regel_resultaten.lees()->value().at(0).rule_id, "R1");
@@ -56,9 +56,9 @@ TEST(ScanSessie, StartsEmptyIsFilledAndIsResetWhole) {
     EXPECT_EQ(s.laatste_invoercontract.lees()->value(), (nlohmann::json{{"id", "R1"}}));
 
     zyl::app::vraag_stop(s);
-    EXPECT_TRUE(zyl::app::is_stop_gevraagd(s));
+    EXPECT_TRUE(s.stop_gevraagd.is_ingedrukt());
     zyl::app::reset_sessie(s);
-    EXPECT_FALSE(zyl::app::is_stop_gevraagd(s));
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
     EXPECT_FALSE(s.regel_resultaten.lees()->has_value());
     EXPECT_FALSE(s.score_resultaat.lees()->has_value());
     EXPECT_FALSE(s.scan_start.lees()->has_value());
@@ -102,7 +102,7 @@ TEST(ScanSessie, TheStopFlagNeverWaitsForALock) {
     });
     while (!in_slot) std::this_thread::yield();
     zyl::app::vraag_stop(s);  // would hang here if it took a slot lock
-    EXPECT_TRUE(zyl::app::is_stop_gevraagd(s));
+    EXPECT_TRUE(s.stop_gevraagd.is_ingedrukt());
     loslaten = true;
     houder.join();
 }
@@ -129,31 +129,35 @@ TEST(ScanSessie, TheLastScanStoresAndAStopStaysWithTheScansItStopped) {
     EXPECT_TRUE(b.stop->load());
     const auto c = zyl::app::reset_sessie(s);
     EXPECT_FALSE(c.stop->load());
-    EXPECT_FALSE(zyl::app::is_stop_gevraagd(s));
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
     EXPECT_TRUE(a.stop->load());
     zyl::app::vraag_stop(s);
     EXPECT_TRUE(c.stop->load());
 }
 
-// Stops and new scans at once: a flag is only ever replaced once it is set,
-// so no stop is lost for the scans that ran under it.
-TEST(ScanSessie, StopsAndNewScansAtOnceLoseNoStop) {
-    constexpr int rondes = 2000;
+// Presses and new scans at once: a flag is only ever replaced once it is
+// set, so no stop is lost for the scans that ran under it, and a replaced
+// flag that no scan holds any more goes while presses go on (ThreadSanitizer
+// and AddressSanitizer see a press that still reached it).
+TEST(ScanSessie, PressesAndNewScansAtOnceLoseNoStop) {
     ScanSessie s;
-    std::atomic<bool> begin{false};
+    std::atomic<bool> klaar{false};
     std::thread stopper([&] {
-        while (!begin) std::this_thread::yield();
-        for (int i = 0; i < rondes; ++i) zyl::app::vraag_stop(s);
+        while (!klaar) zyl::app::vraag_stop(s);
     });
-    std::vector<zyl::app::ScanBeurt> beurten;
-    begin = true;
-    for (int i = 0; i < rondes; ++i) beurten.push_back(zyl::app::reset_sessie(s));
-    stopper.join();
-    int verloren = 0;
-    for (std::size_t i = 0; i + 1 < beurten.size(); ++i) {
-        EXPECT_EQ(beurten[i + 1].nummer, beurten[i].nummer + 1);
-        if (beurten[i].stop != beurten[i + 1].stop && !beurten[i].stop->load()) ++verloren;
+    int verloren = 0, vervangen = 0;
+    auto vorige = zyl::app::reset_sessie(s);
+    while (vervangen < 500) {
+        auto beurt = zyl::app::reset_sessie(s);
+        EXPECT_EQ(beurt.nummer, vorige.nummer + 1);
+        if (beurt.stop != vorige.stop) {
+            ++vervangen;
+            if (!vorige.stop->load()) ++verloren;
+        }
+        vorige = std::move(beurt);  // the last hold on a replaced flag goes here
     }
+    klaar = true;
+    stopper.join();
     EXPECT_EQ(verloren, 0);
 }
 

@@ -82,8 +82,45 @@ private:
 
 using Moment = std::chrono::steady_clock::time_point;
 
-// A stop flag: the engine's cancel flag of the scans that run under it.
-using StopVlag = scan_engine_tv::AnnuleerVlag;
+// The user's stop button: the stop flag of the scans that run now, which is
+// their engine's cancel flag. Pressing it sets that flag without a lock. A
+// scan that starts while it is set puts a clear flag in its place, so the
+// scans it stopped keep theirs, set, whatever starts after them.
+class Stopknop {
+public:
+    Stopknop() = default;
+    Stopknop(const Stopknop&) = delete;
+    Stopknop& operator=(const Stopknop&) = delete;
+
+    // Sets the flag of the scans that run now (an atomic exchange); takes no
+    // lock and never waits.
+    void druk();
+    // Whether it was pressed since the last scan started.
+    bool is_ingedrukt() const;
+    // The flag for a scan that starts now: the current one, or, when that is
+    // set, a clear one that takes its place.
+    scan_engine_tv::AnnuleerVlag voor_nieuwe_scan();
+
+private:
+    // Runs f on the current flag, counted in bezig_ so that the flag stays
+    // while f uses it.
+    template <class F>
+    decltype(auto) met_huidige(F&& f) const {
+        bezig_.fetch_add(1);
+        struct Klaar {
+            std::atomic<unsigned>& bezig;
+            ~Klaar() { bezig.fetch_sub(1); }
+        } klaar{bezig_};
+        return std::forward<F>(f)(*huidig_.load());
+    }
+
+    std::mutex wissel_;  // one replacement at a time; guards vlag_
+    scan_engine_tv::AnnuleerVlag vlag_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<std::atomic<bool>*> huidig_{vlag_.get()};
+    // Presses (and reads) between loading huidig_ and done with its flag: a
+    // replaced flag is let go only when there are none.
+    mutable std::atomic<unsigned> bezig_{0};
+};
 
 struct ScanSessie {
     Slot<std::vector<scan_engine_tv::RegelResultaat>> regel_resultaten;
@@ -93,10 +130,7 @@ struct ScanSessie {
     Slot<Moment> regels_geevalueerd;
     Slot<Moment> scoring_klaar;
     Slot<nlohmann::json> laatste_invoercontract;
-    // The stop flag of the scans that run now; a stop request sets it. A
-    // scan that starts while it is set puts a clear one in its place, so the
-    // scans that were stopped keep theirs, set, whatever starts after them.
-    std::atomic<StopVlag> stop_gevraagd{std::make_shared<std::atomic<bool>>(false)};
+    Stopknop stop_gevraagd;
     // The number of the scan that started last: the session's current scan,
     // the only one whose outcome is stored.
     std::atomic<std::uint64_t> huidige_scan{0};
@@ -106,7 +140,7 @@ struct ScanSessie {
 // under.
 struct ScanBeurt {
     std::uint64_t nummer = 0;
-    StopVlag stop;
+    scan_engine_tv::AnnuleerVlag stop;
 };
 
 // Starts a scan: clears the stop flag (a set one is replaced, see above),
@@ -114,13 +148,11 @@ struct ScanBeurt {
 // lock at a time; a poisoned slot keeps its value.
 ScanBeurt reset_sessie(ScanSessie& sessie);
 
-// Whether a stop was asked since the last scan started.
-bool is_stop_gevraagd(const ScanSessie& sessie);
-
 // Stores the rule results, then the score, each only while scan `nummer` is
-// still the current one (tested under the slot's lock, so a newer scan's
-// reset always comes after it); a poisoned slot keeps its old content and
-// the other is still written.
+// still the current one. That is tested under the slot's lock, and a newer
+// scan takes its number before it empties the slots, so a value stored is
+// always emptied by that reset or kept out. A poisoned slot keeps its old
+// content and the other is still written.
 void sla_resultaten_op(ScanSessie& sessie, std::uint64_t nummer,
                        std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
                        scan_engine_tv::ScoreResultaat score);
@@ -131,7 +163,7 @@ void sla_tijden_en_invoer_op(ScanSessie& sessie, std::uint64_t nummer, Moment sc
                              Moment regels_geevalueerd, Moment scoring_klaar, nlohmann::json invoercontract);
 
 // The user's stop request: sets the stop flag of the scans that run now;
-// takes no slot lock.
+// takes no lock.
 void vraag_stop(ScanSessie& sessie);
 
 }  // namespace zyl::app
