@@ -8,6 +8,7 @@
 #include <future>
 #include <latch>
 #include <stdexcept>
+#include <thread>
 
 #include "json/record.hpp"
 #include "app/shell/in_proces.hpp"

@@ -55,7 +55,7 @@ case $geval in
     { printf '{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":true,"groot":['
       awk 'BEGIN { for (i = 1; i < 1000; i++) printf "0,"; printf "0" }'
       printf ']}}}}\n'; } >&"$naar_probe"
-    # The first rule's progress: the run is in its second rule.
+    # The first rule's progress: the run is at its second rule.
     read -r -t 120 eerste <&"$van_probe" || { echo "no answer from the probe"; exit 1; }
     if [[ $eerste != 'EVENT scan_voortgang {"verwerkt":1,"totaal":2}' ]]; then
       echo "expected the first rule's progress, got: $eerste"; exit 1
@@ -63,18 +63,20 @@ case $geval in
     printf '%s\n' '{"cmd":"stop_scan"}' \
       '{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":false}}}}' >&"$naar_probe"
     eval "exec $naar_probe>&-"
-    # The first scan still reports its second rule (the stop ends a run
-    # before a rule, and that was its last) and answers after it; the new
-    # scan's lines and those may come in any order.
+    # The first scan reports its second rule when the stop came while that
+    # rule ran (a stop ends a run before a rule, and that was its last), not
+    # when it came just before; the new scan's lines and the first scan's
+    # may come in any order.
     sort <&"$van_probe" > "$werk/uit"
     wait "$pid"
-    printf '%s\n' 'OK null' \
-      'EVENT scan_voortgang {"verwerkt":1,"totaal":2}' \
-      'EVENT scan_voortgang {"verwerkt":2,"totaal":2}' \
-      'EVENT scan_voortgang {"verwerkt":2,"totaal":2}' \
-      'OK {"scorer_uitvoer":{"compliance_percentage":50.0,"score_klasse":"Rood","hoog":1,"midden":0,"laag":0}}' \
-      'ERR "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker"' | sort > "$werk/verwacht"
-    vergelijk "$werk/verwacht" "$werk/uit"
+    regels=('OK null'
+      'EVENT scan_voortgang {"verwerkt":1,"totaal":2}'
+      'EVENT scan_voortgang {"verwerkt":2,"totaal":2}'
+      'OK {"scorer_uitvoer":{"compliance_percentage":50.0,"score_klasse":"Rood","hoog":1,"midden":0,"laag":0}}'
+      'ERR "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker"')
+    printf '%s\n' "${regels[@]}" | sort > "$werk/verwacht_ervoor"
+    printf '%s\n' "${regels[@]}" 'EVENT scan_voortgang {"verwerkt":2,"totaal":2}' | sort > "$werk/verwacht"
+    cmp -s "$werk/verwacht_ervoor" "$werk/uit" || vergelijk "$werk/verwacht" "$werk/uit"
     ;;
   *)
     echo "unknown case $geval" >&2
