@@ -202,12 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
         case 0:
             roep_aan("stop_scan", args);
-            zyl::fuzz::verwacht(sessie->stop_gevraagd, "stop_scan sets the stop flag");
+            zyl::fuzz::verwacht(sessie->stop_gevraagd.is_ingedrukt(), "stop_scan sets the stop flag");
             break;
         case 1: {
             const auto nu = std::chrono::steady_clock::now();
-            zyl::app::sla_resultaten_op(*sessie, omgeving->resultaten, omgeving->score);
-            zyl::app::sla_tijden_en_invoer_op(*sessie, nu, nu, nu, nu, vast_contract());
+            zyl::app::sla_resultaten_op(*sessie, sessie->huidige_scan.load(), omgeving->resultaten, omgeving->score);
+            zyl::app::sla_tijden_en_invoer_op(*sessie, sessie->huidige_scan.load(), nu, nu, nu, nu, vast_contract());
             roep_aan("genereer_rapport_command", args);
             break;
         }

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 const Moment t0{};
 
 void vul(ScanSessie& s, nlohmann::json contract) {
-    sla_tijden_en_invoer_op(s, t0, t0 + 1500ms, t0 + 4999999us, t0 + 5s + 7ms, std::move(contract));
+    sla_tijden_en_invoer_op(s, s.huidige_scan.load(), t0, t0 + 1500ms, t0 + 4999999us, t0 + 5s + 7ms,
+                            std::move(contract));
 }
 
 // Sets TZ for one test and restores it.

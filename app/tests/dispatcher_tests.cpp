@@ -212,15 +212,15 @@ TEST_F(Dispatcher, ScanAnswersWithTheScoreAfterItsProgressEvents) {
 
 TEST_F(Dispatcher, StopScanSetsTheFlagWhateverItsArgumentsAndOnlyByItsExactName) {
     EXPECT_EQ(roep("stop_scan", nlohmann::json{{"invoer", 5}}), "OK null");
-    EXPECT_TRUE(sessie_->stop_gevraagd.load());
-    sessie_->stop_gevraagd = false;
+    EXPECT_TRUE(sessie_->stop_gevraagd.is_ingedrukt());
+    reset_sessie(*sessie_);
     EXPECT_EQ(roep("stop_scan", zyl::shell::RuweBytes{"x"}), "OK null");
-    EXPECT_TRUE(sessie_->stop_gevraagd.load());
-    sessie_->stop_gevraagd = false;
+    EXPECT_TRUE(sessie_->stop_gevraagd.is_ingedrukt());
+    reset_sessie(*sessie_);
     for (const char* naam : {"Stop_scan", "stop_scan ", "stop_sca", "stop", ""}) {
         EXPECT_EQ(roep(naam), std::string("ERR \"command ") + naam + " not found\"");
     }
-    EXPECT_FALSE(sessie_->stop_gevraagd.load());
+    EXPECT_FALSE(sessie_->stop_gevraagd.is_ingedrukt());
 }
 
 TEST_F(Dispatcher, ARefusedScanLeavesThePreviousResults) {

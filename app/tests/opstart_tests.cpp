@@ -68,7 +68,7 @@ public:
         eis(c.vensters.size() == 1 && c.vensters[0].label == "main", "the window main");
         auto sessie = b.register_.zoek<ScanSessie>();
         eis(sessie != nullptr, "a registered session");
-        eis(!sessie->stop_gevraagd.load() && !sessie->regel_resultaten.lees()->has_value(),
+        eis(!sessie->stop_gevraagd.is_ingedrukt() && !sessie->regel_resultaten.lees()->has_value(),
             "the session in its initial state");
         eis(b.dialoog, "the dialog facility");
         eis(b.opstartstap && b.opstartstap(app).has_value(), "the setup step succeeds");
@@ -80,7 +80,7 @@ public:
                                              }),
                                              context}),
             "the dispatcher handles stop_scan");
-        eis(antwoord == "OK null" && sessie->stop_gevraagd.load(), "stop_scan answered null and set the flag");
+        eis(antwoord == "OK null" && sessie->stop_gevraagd.is_ingedrukt(), "stop_scan answered null and set the flag");
         eis(!b.verwerker(shell::PaginaAanroep{"onbekend", nlohmann::json::object(),
                                               shell::AntwoordKanaal([](bool, std::string) {}), context}),
             "an unknown name is not handled");

@@ -3,6 +3,7 @@
 // scan mode taken from the contract, and the argument decoder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -135,7 +136,7 @@ TEST(ScanCommand, AStopDuringTheRunCancelsAndLeavesTheSessionEmpty) {
     EXPECT_TRUE(s.events.empty());  // the engine saw the stop before its first rule
     EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
     EXPECT_FALSE(sessie->laatste_invoercontract.lees()->has_value());
-    EXPECT_TRUE(sessie->stop_gevraagd.load());
+    EXPECT_TRUE(sessie->stop_gevraagd.is_ingedrukt());
 }
 
 TEST(ScanCommand, AStopBeforeTheScanHasNoEffect) {
@@ -143,7 +144,140 @@ TEST(ScanCommand, AStopBeforeTheScanHasNoEffect) {
     auto sessie = std::make_shared<ScanSessie>();
     stop_scan(*sessie);
     EXPECT_TRUE(scan(r.map(), sessie, contract).uitkomst);
-    EXPECT_FALSE(sessie->stop_gevraagd.load());
+    EXPECT_FALSE(sessie->stop_gevraagd.is_ingedrukt());
+}
+
+// Scans started side by side on one runtime, as the dispatcher starts them,
+// each answering on its own future.
+class Scans {
+public:
+    explicit Scans(const fs::path& resources) : app_(resources, nullptr) {}
+    ~Scans() { runtime_.stop(); }
+
+    std::future<ScanUitkomst> start(const std::shared_ptr<ScanSessie>& sessie, nlohmann::json contract,
+                                    EngineRun engine = {}) {
+        auto belofte = std::make_shared<std::promise<ScanUitkomst>>();
+        auto uitkomst = belofte->get_future();
+        voer_scan_uit_command(app_, sessie, ScanCommandInvoer{std::move(contract)}, runtime_,
+                              [belofte](ScanUitkomst u) { belofte->set_value(std::move(u)); }, std::move(engine));
+        return uitkomst;
+    }
+
+private:
+    zyl::shell::InProcesApp app_;
+    zyl::shell::DraadRuntime runtime_;
+};
+
+// The real engine run, halted in its progress call after the first rule
+// (past its first cancel test, before the next) until released: meanwhile
+// the test stops it and starts other scans. Released at the latest when it
+// goes, which must come before the runtime's stop.
+class Halte {
+public:
+    ~Halte() { laat_los(); }
+
+    EngineRun run() {
+        return [staat = staat_](scan_engine_tv::ScanOpdracht o) {
+            auto voortgang = std::move(o.voortgang);
+            o.voortgang = [staat, voortgang = std::move(voortgang)](std::uint64_t v, std::uint64_t t) mutable {
+                voortgang(v, t);
+                if (v == 1) {
+                    staat->bereikt.set_value();
+                    staat->los.wait();
+                }
+            };
+            return scan_engine_tv::voer_scan_uit(std::move(o));
+        };
+    }
+    void wacht_tot_bereikt() { bereikt_.wait(); }
+    void laat_los() {
+        if (!losgelaten_) staat_->los_belofte.set_value();
+        losgelaten_ = true;
+    }
+
+private:
+    struct Staat {
+        std::promise<void> bereikt;
+        std::promise<void> los_belofte;
+        std::shared_future<void> los = los_belofte.get_future().share();
+    };
+    std::shared_ptr<Staat> staat_ = std::make_shared<Staat>();
+    std::future<void> bereikt_ = staat_->bereikt.get_future();
+    bool losgelaten_ = false;
+};
+
+const nlohmann::json contract_a = {{"a", true}, {"scan", "A"}};
+const nlohmann::json contract_b = {{"a", false}, {"scan", "B"}};
+const char* const antwoord_a =
+    R"(OK {"scorer_uitvoer":{"compliance_percentage":100.0,"score_klasse":"Groen","hoog":0,"midden":0,"laag":0}})";
+const char* const antwoord_b =
+    R"(OK {"scorer_uitvoer":{"compliance_percentage":0.0,"score_klasse":"Rood","hoog":2,"midden":0,"laag":0}})";
+const char* const gestopt = "ERR ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker";
+
+// A scan overtaken by a newer one. With a stop between their starts it
+// keeps its stop (its engine ends before the next rule) and answers the stop
+// text; without one it answers its own score. Either way the newer scan runs
+// to its end and only its outcome is stored.
+TEST(ScanCommand, AnOvertakenScanKeepsItsStopAndStoresNothing) {
+    Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
+    for (const bool met_stop : {true, false}) {
+        SCOPED_TRACE(met_stop ? "with a stop" : "without a stop");
+        auto sessie = std::make_shared<ScanSessie>();
+        Scans scans(r.map());
+        Halte halte;
+        auto a = scans.start(sessie, contract_a, halte.run());
+        halte.wacht_tot_bereikt();
+        if (met_stop) stop_scan(*sessie);
+        auto b = scans.start(sessie, contract_b);
+        EXPECT_EQ(antwoord(b.get()), antwoord_b);
+        halte.laat_los();
+        EXPECT_EQ(antwoord(a.get()), met_stop ? gestopt : antwoord_a);
+        EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_b);
+        EXPECT_EQ(sessie->score_resultaat.lees()->value().hoog, 2u);
+        EXPECT_EQ(sessie->regel_resultaten.lees()->value().at(0).status, scan_engine_tv::RegelStatus::Verkeerd);
+        EXPECT_FALSE(sessie->stop_gevraagd.is_ingedrukt());
+    }
+}
+
+// A newer scan that fails leaves the session empty, whatever the older one
+// then finds.
+TEST(ScanCommand, AnOvertakenScanStoresNothingAfterTheNewerOneFailed) {
+    Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
+    auto sessie = std::make_shared<ScanSessie>();
+    Scans scans(r.map());
+    ASSERT_EQ(antwoord(scans.start(sessie, contract_a).get()), antwoord_a);
+    Halte tweede;
+    auto c = scans.start(sessie, contract_a, tweede.run());
+    tweede.wacht_tot_bereikt();
+    const EngineRun kapot = [](scan_engine_tv::ScanOpdracht) {
+        return std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>(
+            std::unexpected(scan_engine_tv::ScanFout::ruleset_laadfout("weg")));
+    };
+    EXPECT_EQ(antwoord(scans.start(sessie, contract_b, kapot).get()), R"(ERR RulesetLaadfout("weg"))");
+    tweede.laat_los();
+    EXPECT_EQ(antwoord(c.get()), antwoord_a);
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+    EXPECT_FALSE(sessie->laatste_invoercontract.lees()->has_value());
+}
+
+// A stop while two scans run ends both; the next scan is not stopped by it.
+TEST(ScanCommand, AStopEndsEveryScanRunningThenAndNoLaterOne) {
+    Resources r({veldregel("R1", "a == true"), veldregel("R2", "a == true")});
+    auto sessie = std::make_shared<ScanSessie>();
+    Scans scans(r.map());
+    Halte eerste, tweede;
+    auto a = scans.start(sessie, contract_a, eerste.run());
+    eerste.wacht_tot_bereikt();
+    auto b = scans.start(sessie, contract_b, tweede.run());
+    tweede.wacht_tot_bereikt();
+    stop_scan(*sessie);
+    eerste.laat_los();
+    tweede.laat_los();
+    EXPECT_EQ(antwoord(a.get()), gestopt);
+    EXPECT_EQ(antwoord(b.get()), gestopt);
+    EXPECT_FALSE(sessie->regel_resultaten.lees()->has_value());
+    EXPECT_EQ(antwoord(scans.start(sessie, contract_a).get()), antwoord_a);
+    EXPECT_EQ(sessie->laatste_invoercontract.lees()->value(), contract_a);
 }
 
 TEST(ScanCommand, FailuresAnswerTheirTextsAndLeaveTheSessionEmpty) {

@@ -3,11 +3,13 @@
 // messages of the page interface as the desktop shell reads them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <latch>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "json/record.hpp"
 #include "app/shell/in_proces.hpp"
@@ -147,6 +149,39 @@ TEST(Shell, BlockingWorkNotStartedWhenTheRuntimeStopsIsCancelled) {
     los.set_value();
     stopper.join();
     EXPECT_EQ(eerste.get_future().get(), 1);
+}
+
+// stop() ends the whole runtime: the tasks still queued run to their end,
+// and work that they hand to the blocking pool then is cancelled by that
+// pool, stopped but still there. Once stop() returns nothing of the runtime
+// runs, so what its tasks use may go.
+TEST(Shell, StopRunsTheQueuedTasksAndCancelsTheBlockingWorkTheyStart) {
+    DraadRuntime runtime(1, 1);
+    std::latch bezig(1);
+    std::promise<void> los;
+    std::shared_future<void> los_f = los.get_future().share();
+    std::promise<std::expected<int, std::string>> werk;
+    auto werk_f = werk.get_future();
+    runtime.start_taak([&bezig, los_f] {
+        bezig.count_down();
+        los_f.wait();
+    });
+    runtime.start_taak([&runtime, &werk] {
+        blokkerend<int>(runtime, [] { return 1; }, [&werk](auto r) { werk.set_value(r); });
+    });
+    bezig.wait();
+    auto gestopt = std::async(std::launch::async, [&runtime] { runtime.stop(); });
+    // Once the blocking pool refuses work, stop() has come to the tasks.
+    std::atomic<bool> geweigerd{false};
+    while (!geweigerd) {
+        runtime.start_blokkerend({[] {}, [&geweigerd] { geweigerd = true; }});
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(gestopt.wait_for(50ms), std::future_status::timeout);  // the first task still runs
+    los.set_value();
+    gestopt.get();
+    ASSERT_EQ(werk_f.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(werk_f.get(), std::unexpected(std::string("the task was cancelled")));
 }
 
 // A job that throws ends alone: the thread that ran it takes the next job.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/state.hpp"
 
@@ -33,10 +34,12 @@ void vergiftig(zyl::app::Slot<T>& slot) {
     EXPECT_THROW(slot.bewerk([](std::optional<T>&, bool) { throw std::runtime_error("kapot"); }), std::runtime_error);
 }
 
+// Fills the session as its current scan.
 void vul(ScanSessie& s, const char* id, double p) {
-    zyl::app::sla_resultaten_op(s, resultaten(id), score(p));
+    const std::uint64_t nummer = s.huidige_scan.load();
+    zyl::app::sla_resultaten_op(s, nummer, resultaten(id), score(p));
     const Moment t{};
-    zyl::app::sla_tijden_en_invoer_op(s, t, t + std::chrono::seconds(1), t + std::chrono::seconds(2),
+    zyl::app::sla_tijden_en_invoer_op(s, nummer, t, t + std::chrono::seconds(1), t + std::chrono::seconds(2),
                                       t + std::chrono::seconds(3), nlohmann::json{{"id", id}});
 }
 
@@ -44,7 +47,7 @@ TEST(ScanSessie, StartsEmptyIsFilledAndIsResetWhole) {
     ScanSessie s;
     EXPECT_FALSE(s.regel_resultaten.lees()->has_value());
     EXPECT_FALSE(s.laatste_invoercontract.lees()->has_value());
-    EXPECT_FALSE(s.stop_gevraagd.load());
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
 
     vul(s, "R1", 80.0);
     EXPECT_EQ(s.regel_resultaten.lees()->value().at(0).rule_id, "R1");
@@ -53,9 +56,9 @@ TEST(ScanSessie, StartsEmptyIsFilledAndIsResetWhole) {
     EXPECT_EQ(s.laatste_invoercontract.lees()->value(), (nlohmann::json{{"id", "R1"}}));
 
     zyl::app::vraag_stop(s);
-    EXPECT_TRUE(s.stop_gevraagd.load());
+    EXPECT_TRUE(s.stop_gevraagd.is_ingedrukt());
     zyl::app::reset_sessie(s);
-    EXPECT_FALSE(s.stop_gevraagd.load());
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
     EXPECT_FALSE(s.regel_resultaten.lees()->has_value());
     EXPECT_FALSE(s.score_resultaat.lees()->has_value());
     EXPECT_FALSE(s.scan_start.lees()->has_value());
@@ -70,7 +73,7 @@ TEST(ScanSessie, APoisonedSlotKeepsItsValueAndTheOthersAreStillWritten) {
     vul(s, "R1", 50.0);
     vergiftig(s.score_resultaat);
 
-    zyl::app::sla_resultaten_op(s, resultaten("R2"), score(90.0));
+    zyl::app::sla_resultaten_op(s, s.huidige_scan.load(), resultaten("R2"), score(90.0));
     EXPECT_EQ(s.regel_resultaten.lees()->value().at(0).rule_id, "R2");
     EXPECT_FALSE(s.score_resultaat.lees().has_value());  // reads of a poisoned slot fail
     EXPECT_EQ(s.score_resultaat.bewerk([](auto& w, bool) { return w->compliance_percentage; }), 50.0);
@@ -99,9 +102,63 @@ TEST(ScanSessie, TheStopFlagNeverWaitsForALock) {
     });
     while (!in_slot) std::this_thread::yield();
     zyl::app::vraag_stop(s);  // would hang here if it took a slot lock
-    EXPECT_TRUE(s.stop_gevraagd.load());
+    EXPECT_TRUE(s.stop_gevraagd.is_ingedrukt());
     loslaten = true;
     houder.join();
+}
+
+// Only the scan that started last stores; a stop stays with the scans that
+// ran when it came, and a scan started after it runs under a clear flag.
+TEST(ScanSessie, TheLastScanStoresAndAStopStaysWithTheScansItStopped) {
+    ScanSessie s;
+    const auto a = zyl::app::reset_sessie(s);
+    const auto b = zyl::app::reset_sessie(s);
+    EXPECT_EQ(a.stop, b.stop);  // no stop between them: one flag for both
+    const Moment t{};
+    zyl::app::sla_resultaten_op(s, a.nummer, resultaten("A"), score(10));
+    zyl::app::sla_tijden_en_invoer_op(s, a.nummer, t, t, t, t, "A");
+    EXPECT_FALSE(s.regel_resultaten.lees()->has_value());
+    EXPECT_FALSE(s.score_resultaat.lees()->has_value());
+    EXPECT_FALSE(s.scan_start.lees()->has_value());
+    EXPECT_FALSE(s.laatste_invoercontract.lees()->has_value());
+    zyl::app::sla_resultaten_op(s, b.nummer, resultaten("B"), score(20));
+    EXPECT_EQ(s.regel_resultaten.lees()->value().at(0).rule_id, "B");
+
+    zyl::app::vraag_stop(s);
+    EXPECT_TRUE(a.stop->load());
+    EXPECT_TRUE(b.stop->load());
+    const auto c = zyl::app::reset_sessie(s);
+    EXPECT_FALSE(c.stop->load());
+    EXPECT_FALSE(s.stop_gevraagd.is_ingedrukt());
+    EXPECT_TRUE(a.stop->load());
+    zyl::app::vraag_stop(s);
+    EXPECT_TRUE(c.stop->load());
+}
+
+// Presses and new scans at once: a flag is only ever replaced once it is
+// set, so no stop is lost for the scans that ran under it, and a replaced
+// flag that no scan holds any more goes while presses go on (ThreadSanitizer
+// and AddressSanitizer see a press that still reached it).
+TEST(ScanSessie, PressesAndNewScansAtOnceLoseNoStop) {
+    ScanSessie s;
+    std::atomic<bool> klaar{false};
+    std::thread stopper([&] {
+        while (!klaar) zyl::app::vraag_stop(s);
+    });
+    int verloren = 0, vervangen = 0;
+    auto vorige = zyl::app::reset_sessie(s);
+    while (vervangen < 500) {
+        auto beurt = zyl::app::reset_sessie(s);
+        EXPECT_EQ(beurt.nummer, vorige.nummer + 1);
+        if (beurt.stop != vorige.stop) {
+            ++vervangen;
+            if (!vorige.stop->load()) ++verloren;
+        }
+        vorige = std::move(beurt);  // the last hold on a replaced flag goes here
+    }
+    klaar = true;
+    stopper.join();
+    EXPECT_EQ(verloren, 0);
 }
 
 // The slots' own locks, with nothing else between the two threads: the
@@ -121,9 +178,11 @@ TEST(ScanSessie, TwoThreadsOnTheSameSlotsOnlyEverSeeWholeValues) {
             ScoreResultaat sc;
             sc.compliance_percentage = i;
             sc.laag = sc.midden = sc.hoog = static_cast<std::uint64_t>(i);
-            zyl::app::sla_resultaten_op(s, std::vector<RegelResultaat>(lengte, resultaten(id.c_str()).front()), sc);
+            const std::uint64_t nummer = s.huidige_scan.load();
+            zyl::app::sla_resultaten_op(s, nummer, std::vector<RegelResultaat>(lengte, resultaten(id.c_str()).front()),
+                                        sc);
             const Moment t = Moment{} + std::chrono::seconds(i);
-            zyl::app::sla_tijden_en_invoer_op(s, t, t, t, t,
+            zyl::app::sla_tijden_en_invoer_op(s, nummer, t, t, t, t,
                                               nlohmann::json{{"id", id}, {"lijst", std::vector<int>(lengte, i)}});
             if (i % 7 == 0) zyl::app::reset_sessie(s);
         }
@@ -190,7 +249,7 @@ TEST(ScanSessie, APoisonedMarkSetOnOneThreadHoldsOnTheOther) {
         if (gezien && !vergiftigd) ++teruggezet;
         gezien = vergiftigd;
         if (gezien && s.score_resultaat.lees().has_value()) ++gelezen;
-        zyl::app::sla_resultaten_op(s, resultaten("R1"), score(-1));
+        zyl::app::sla_resultaten_op(s, s.huidige_scan.load(), resultaten("R1"), score(-1));
         zyl::app::reset_sessie(s);
     }
     kapot.join();

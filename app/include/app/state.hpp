@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <expected>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -80,6 +82,46 @@ private:
 
 using Moment = std::chrono::steady_clock::time_point;
 
+// The user's stop button: the stop flag of the scans that run now, which is
+// their engine's cancel flag. Pressing it sets that flag without a lock. A
+// scan that starts while it is set puts a clear flag in its place, so the
+// scans it stopped keep theirs, set, whatever starts after them.
+class Stopknop {
+public:
+    Stopknop() = default;
+    Stopknop(const Stopknop&) = delete;
+    Stopknop& operator=(const Stopknop&) = delete;
+
+    // Sets the flag of the scans that run now (an atomic exchange); takes no
+    // lock and never waits.
+    void druk();
+    // Whether it was pressed since the last scan started.
+    bool is_ingedrukt() const;
+    // The flag for a scan that starts now: the current one, or, when that is
+    // set, a clear one that takes its place.
+    scan_engine_tv::AnnuleerVlag voor_nieuwe_scan();
+
+private:
+    // Runs f on the current flag, counted in bezig_ so that the flag stays
+    // while f uses it.
+    template <class F>
+    decltype(auto) met_huidige(F&& f) const {
+        bezig_.fetch_add(1);
+        struct Klaar {
+            std::atomic<unsigned>& bezig;
+            ~Klaar() { bezig.fetch_sub(1); }
+        } klaar{bezig_};
+        return std::forward<F>(f)(*huidig_.load());
+    }
+
+    std::mutex wissel_;  // one replacement at a time; guards vlag_
+    scan_engine_tv::AnnuleerVlag vlag_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<std::atomic<bool>*> huidig_{vlag_.get()};
+    // Presses (and reads) between loading huidig_ and done with its flag: a
+    // replaced flag is let go only when there are none.
+    mutable std::atomic<unsigned> bezig_{0};
+};
+
 struct ScanSessie {
     Slot<std::vector<scan_engine_tv::RegelResultaat>> regel_resultaten;
     Slot<scan_engine_tv::ScoreResultaat> score_resultaat;
@@ -88,23 +130,40 @@ struct ScanSessie {
     Slot<Moment> regels_geevalueerd;
     Slot<Moment> scoring_klaar;
     Slot<nlohmann::json> laatste_invoercontract;
-    std::atomic<bool> stop_gevraagd{false};
+    Stopknop stop_gevraagd;
+    // The number of the scan that started last: the session's current scan,
+    // the only one whose outcome is stored.
+    std::atomic<std::uint64_t> huidige_scan{0};
 };
 
-// Clears the stop flag, then empties slots 1 to 7 in order, one lock at a
-// time; a poisoned slot keeps its value.
-void reset_sessie(ScanSessie& sessie);
+// One scan's hold on the session: its number and the stop flag it runs
+// under.
+struct ScanBeurt {
+    std::uint64_t nummer = 0;
+    scan_engine_tv::AnnuleerVlag stop;
+};
 
-// Stores the rule results, then the score; a poisoned slot keeps its old
+// Starts a scan: clears the stop flag (a set one is replaced, see above),
+// makes the scan the current one, then empties slots 1 to 7 in order, one
+// lock at a time; a poisoned slot keeps its value.
+ScanBeurt reset_sessie(ScanSessie& sessie);
+
+// Stores the rule results, then the score, each only while scan `nummer` is
+// still the current one. That is tested under the slot's lock, and a newer
+// scan takes its number before it empties the slots, so a value stored is
+// always emptied by that reset or kept out. A poisoned slot keeps its old
 // content and the other is still written.
-void sla_resultaten_op(ScanSessie& sessie, std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
+void sla_resultaten_op(ScanSessie& sessie, std::uint64_t nummer,
+                       std::vector<scan_engine_tv::RegelResultaat> regel_resultaten,
                        scan_engine_tv::ScoreResultaat score);
 
-// Stores the four instants and the input contract, in that order.
-void sla_tijden_en_invoer_op(ScanSessie& sessie, Moment scan_start, Moment ruleset_geladen,
+// Stores the four instants and the input contract, in that order, in the
+// same way.
+void sla_tijden_en_invoer_op(ScanSessie& sessie, std::uint64_t nummer, Moment scan_start, Moment ruleset_geladen,
                              Moment regels_geevalueerd, Moment scoring_klaar, nlohmann::json invoercontract);
 
-// The user's stop request: sets the flag; never waits for a lock.
+// The user's stop request: sets the stop flag of the scans that run now;
+// takes no lock.
 void vraag_stop(ScanSessie& sessie);
 
 }  // namespace zyl::app

@@ -53,29 +53,31 @@ namespace {
 using EngineUitkomst = std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>;
 
 // The command's answer to the outcome of the engine's task; on success the
-// session is filled first.
-ScanUitkomst beslis(ScanSessie& sessie, std::expected<EngineUitkomst, std::string> taak, Moment scan_start,
-                    nlohmann::json contract_kopie) {
+// session is filled first, while this scan is still its current one.
+ScanUitkomst beslis(ScanSessie& sessie, const ScanBeurt& beurt, std::expected<EngineUitkomst, std::string> taak,
+                    Moment scan_start, nlohmann::json contract_kopie) {
     using scan_engine_tv::ScanFout;
     if (!taak) return std::unexpected(std::string(teksten::scan::taak_fout) + taak.error());
     if (!*taak) {
-        // The engine ends with Geannuleerd only on the session's stop flag:
+        // The engine ends with Geannuleerd only on this scan's stop flag:
         // the page gets the cancellation as for any stop.
         if (taak->error().soort == ScanFout::Soort::Geannuleerd)
             return std::unexpected(std::string(teksten::scan::geannuleerd));
         return std::unexpected(beschrijf_scanfout(taak->error()));
     }
     scan_engine_tv::ScanResultaat& resultaat = **taak;
-    if (sessie.stop_gevraagd.load()) return std::unexpected(std::string(teksten::scan::geannuleerd));
+    // This scan's own flag: a stop asked while it ran counts, also when a
+    // newer scan has started since.
+    if (beurt.stop->load()) return std::unexpected(std::string(teksten::scan::geannuleerd));
     const std::vector<scan_engine_tv::RegelResultaat> kopie = resultaat.regel_resultaten;
     const scan_engine_tv::ScoreResultaat score = scan_engine_tv::bereken_score(kopie);
     const Moment scoring_klaar = std::chrono::steady_clock::now();
     ScanCommandUitvoer uitvoer{ScorerUitvoer{score.compliance_percentage,
                                              std::string(scan_engine_tv::score_klassen[score.score_klasse_index]),
                                              score.hoog, score.midden, score.laag}};
-    sla_resultaten_op(sessie, std::move(resultaat.regel_resultaten), score);
-    sla_tijden_en_invoer_op(sessie, scan_start, resultaat.ruleset_geladen, resultaat.regels_geevalueerd,
-                            scoring_klaar, std::move(contract_kopie));
+    sla_resultaten_op(sessie, beurt.nummer, std::move(resultaat.regel_resultaten), score);
+    sla_tijden_en_invoer_op(sessie, beurt.nummer, scan_start, resultaat.ruleset_geladen,
+                            resultaat.regels_geevalueerd, scoring_klaar, std::move(contract_kopie));
     return uitvoer;
 }
 
@@ -85,7 +87,7 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
                            shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
                            EngineRun engine) {
     const Moment scan_start = std::chrono::steady_clock::now();
-    reset_sessie(*sessie);
+    ScanBeurt beurt = reset_sessie(*sessie);
 
     auto resourcemap_pad = app.resourcemap_pad();
     if (!resourcemap_pad) {
@@ -99,10 +101,10 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
         *resourcemap_pad / teksten::scan::parameters_bestand,
         std::move(invoer.invoercontract),
         [&app](std::uint64_t verwerkt, std::uint64_t totaal) { meld_scan_voortgang(app, verwerkt, totaal); },
-        // The engine's cancel flag is the session's stop flag itself (a
-        // pointer that shares the session's ownership): a stop ends the run
-        // before its next rule or the next block of a document.
-        scan_engine_tv::AnnuleerVlag(sessie, &sessie->stop_gevraagd),
+        // The engine's cancel flag is the stop flag this scan runs under: a
+        // stop ends the run before its next rule or the next block of a
+        // document, and a scan started after the stop does not undo it.
+        beurt.stop,
         modus,
     };
     if (!engine) engine = [](scan_engine_tv::ScanOpdracht o) { return scan_engine_tv::voer_scan_uit(std::move(o)); };
@@ -110,13 +112,13 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
     shell::blokkerend<EngineUitkomst>(
         runtime,
         [engine = std::move(engine), opdracht = std::move(opdracht)]() mutable { return engine(std::move(opdracht)); },
-        [sessie, scan_start, contract_kopie = std::move(contract_kopie),
+        [sessie, beurt = std::move(beurt), scan_start, contract_kopie = std::move(contract_kopie),
          klaar = std::move(klaar)](std::expected<EngineUitkomst, std::string> taak) mutable {
             // An exception while scoring or storing fails the task like one
             // in the run; `klaar` is called once, outside the guard.
             ScanUitkomst uitkomst = [&]() -> ScanUitkomst {
                 try {
-                    return beslis(*sessie, std::move(taak), scan_start, std::move(contract_kopie));
+                    return beslis(*sessie, beurt, std::move(taak), scan_start, std::move(contract_kopie));
                 } catch (const std::exception& e) {
                     return std::unexpected(std::string(teksten::scan::taak_fout) + e.what());
                 } catch (...) {

@@ -6,18 +6,7 @@ Werkpool::Werkpool(unsigned draden) {
     for (unsigned i = 0; i < draden; ++i) draden_.emplace_back([this] { werk(); });
 }
 
-Werkpool::~Werkpool() {
-    {
-        std::lock_guard slot(mutex_);
-        stoppen_ = true;
-    }
-    wakker_.notify_all();
-    for (auto& d : draden_)
-        if (d.joinable()) d.join();
-    // Jobs placed while the last ones ran.
-    for (auto& t : wachtrij_)
-        if (t.annuleer) t.annuleer();
-}
+Werkpool::~Werkpool() { stop(); }
 
 void Werkpool::plaats(Taak taak) {
     {
@@ -29,6 +18,18 @@ void Werkpool::plaats(Taak taak) {
         }
     }
     if (taak.annuleer) taak.annuleer();
+}
+
+void Werkpool::stop() {
+    {
+        std::lock_guard slot(mutex_);
+        stoppen_ = true;
+    }
+    // The threads leave only with the queue empty, and nothing is queued
+    // once stoppen_ is set: after the joins no job is left.
+    wakker_.notify_all();
+    for (auto& d : draden_)
+        if (d.joinable()) d.join();
 }
 
 void Werkpool::stop_en_annuleer() {
@@ -77,8 +78,12 @@ void DraadRuntime::start_blokkerend(BlokkerendWerk werk) {
 }
 
 void DraadRuntime::stop() {
-    // Blocking work first: its continuations still find the task pool.
+    // Blocking work first: what is queued is cancelled, what runs finishes,
+    // and the continuations of both still find the task pool. Then the task
+    // pool, while the blocking pool still exists: blocking work that a task
+    // starts now is cancelled at once, so its continuation runs in that task.
     blokkerend_.stop_en_annuleer();
+    taken_.stop();
 }
 
 }  // namespace zyl::shell

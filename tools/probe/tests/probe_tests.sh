@@ -242,6 +242,47 @@ case $geval in
     wait "$sessie" || true
     [ "$gevonden" = "/dev/null /dev/null " ] || { echo "descriptors 1 and 2: '$gevonden', not /dev/null"; exit 1; }
     ;;
+  stop_dan_nieuwe_scan)
+    # A stop followed at once by a new scan: the stopped scan answers the stop
+    # text, though the new scan started before its run ended, and the new scan
+    # answers its own score. The first scan's second rule takes a while (its
+    # condition, padded with 10,000 spaces, is read again for each of 1,000
+    # items, and a rule is never interrupted), so the stop and the new scan
+    # arrive while that run goes on.
+    meta='"_meta":{"ruleset_versie":"1","gekoppeld_datamodel":"d","gekoppelde_parameters":"p"}'
+    regel='"artikel":"A","scan_modus":"triveld","risico_niveau":"hoog","boete_categorie":"categorie1","status_bij_falen":"verkeerd"'
+    printf '{%s,"regels":[{"rule_id":"R1","titel":"T1","check":"a == true",%s,"gekoppeld_veld":"a"},{"rule_id":"R2","titel":"T2","check":"voor elk item in groot: x == %*snull",%s,"gekoppeld_veld":"groot"}]}' \
+      "$meta" "$regel" 10000 '' "$regel" > "$werk/zyl_triveld_ruleset_v1_0_7.json"
+    printf '%s' '{"parameters":{"verwerkingsregister_actualiteit_maanden":{"waarde":12},"ruleset_actualiteit_dagen":{"waarde":30}}}' \
+      > "$werk/zyl_triveld_ruleset_parameters_v1_3.json"
+    coproc probe_proces { "$probe" calls "$werk"; }
+    pid=$probe_proces_PID naar_probe=${probe_proces[1]} van_probe=${probe_proces[0]}
+    { printf '{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":true,"groot":['
+      awk 'BEGIN { for (i = 1; i < 1000; i++) printf "0,"; printf "0" }'
+      printf ']}}}}\n'; } >&"$naar_probe"
+    # The first rule's progress: the run is at its second rule.
+    read -r -t 120 eerste <&"$van_probe" || { echo "no answer from the probe"; exit 1; }
+    if [[ $eerste != 'EVENT scan_voortgang {"verwerkt":1,"totaal":2}' ]]; then
+      echo "expected the first rule's progress, got: $eerste"; exit 1
+    fi
+    printf '%s\n' '{"cmd":"stop_scan"}' \
+      '{"cmd":"voer_scan_uit_command","args":{"invoer":{"invoercontract":{"a":false}}}}' >&"$naar_probe"
+    eval "exec $naar_probe>&-"
+    # The first scan reports its second rule when the stop came while that
+    # rule ran (a stop ends a run before a rule, and that was its last), not
+    # when it came just before; the new scan's lines and the first scan's
+    # may come in any order.
+    sort <&"$van_probe" > "$werk/uit"
+    wait "$pid"
+    regels=('OK null'
+      'EVENT scan_voortgang {"verwerkt":1,"totaal":2}'
+      'EVENT scan_voortgang {"verwerkt":2,"totaal":2}'
+      'OK {"scorer_uitvoer":{"compliance_percentage":50.0,"score_klasse":"Rood","hoog":1,"midden":0,"laag":0}}'
+      'ERR "ZYL-SCAN-GEANNULEERD: scan onderbroken door gebruiker"')
+    printf '%s\n' "${regels[@]}" | sort > "$werk/verwacht_ervoor"
+    printf '%s\n' "${regels[@]}" 'EVENT scan_voortgang {"verwerkt":2,"totaal":2}' | sort > "$werk/verwacht"
+    cmp -s "$werk/verwacht_ervoor" "$werk/uit" || vergelijk "$werk/verwacht" "$werk/uit"
+    ;;
   *)
     echo "unknown case $geval" >&2
     exit 2

@@ -69,17 +69,19 @@ using ScanUitkomst = std::expected<ScanCommandUitvoer, std::string>;
 // when the scan has ended (an exception in the engine's task or while the
 // outcome is scored and stored answers "Scan-taak onderbroken: " and its
 // text). An exception thrown before the engine's task has been started goes
-// to the caller, and `klaar` is then not called. The session's stop flag is
-// the engine's cancel flag. `engine` is the engine's entry (tests replace it
-// to stand in for a failing worker).
+// to the caller, and `klaar` is then not called. The stop flag that the scan
+// starts under is the engine's cancel flag, and a stop asked while it runs
+// answers the stop text, also when a newer scan has started since; only the
+// scan that started last stores its outcome in the session. `engine` is the
+// engine's entry (tests replace it to stand in for a failing worker).
 using EngineRun = std::function<std::expected<scan_engine_tv::ScanResultaat, scan_engine_tv::ScanFout>(
     scan_engine_tv::ScanOpdracht)>;
 void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> sessie, ScanCommandInvoer invoer,
                            shell::TaakRuntime& runtime, std::move_only_function<void(ScanUitkomst)> klaar,
                            EngineRun engine = {});
 
-// The stop request: sets the session's stop flag and nothing else. A running
-// scan's engine reads that flag as its cancel flag.
+// The stop request: sets the stop flag of the scans that run now and
+// nothing else. Their engines read that flag as their cancel flag.
 void stop_scan(ScanSessie& sessie);
 
 }  // namespace zyl::app

@@ -23,13 +23,17 @@ public:
         std::move_only_function<void()> annuleer;  // may be empty
     };
 
-    explicit Werkpool(unsigned draden);
-    ~Werkpool();  // runs what is queued, then joins
+    explicit Werkpool(unsigned draden);  // at least one thread
+    ~Werkpool();                          // stop()
 
+    // Queues a job; once the pool is stopped, cancels it at once (calls its
+    // annuleer, when it has one) on the calling thread.
     void plaats(Taak taak);
-    // Cancels every job still queued (calls its annuleer), lets the running
-    // ones finish and joins the threads. Jobs placed afterwards are cancelled
-    // at once.
+    // Takes no more jobs, runs those still queued to their end and joins the
+    // threads.
+    void stop();
+    // Takes no more jobs, cancels those still queued (calls their annuleer),
+    // lets the running ones finish and joins the threads.
     void stop_en_annuleer();
 
 private:
@@ -50,8 +54,12 @@ public:
     void start_taak(std::move_only_function<void()> taak) override;
     void start_blokkerend(BlokkerendWerk werk) override;
 
-    // Cancels blocking work not yet started and waits for the rest, then
-    // lets the tasks finish.
+    // Stops the runtime whole; also called by the destructor. Cancels the
+    // blocking work not yet started and waits for the work that runs, then
+    // runs the tasks still queued to their end (blocking work they start then
+    // is cancelled at once) and joins every thread. When it returns nothing
+    // of the runtime runs; work handed to it afterwards is cancelled, and a
+    // task is dropped unrun.
     void stop();
 
 private:
