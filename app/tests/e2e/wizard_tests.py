@@ -246,13 +246,18 @@ class Pagina:
         """The extended scan's road to step 7 with one document, a DPIA at
         `pad`, and `map_` as the report folder."""
         self.naar_documenten()
+        self.dpia_naar_stap7(pad)
+        self.typ("#rapport_opslag_locatie", map_)
+
+    def dpia_naar_stap7(self, pad):
+        """On the documents step: one document, a DPIA at `pad`, then on to
+        step 7."""
         self.klik("#knop_document_toevoegen")
         self.kies('#document_0 [data-veld="document_type"]', "dpia")
         self.typ('#document_0 [data-veld="bestandsnaam"]', os.path.basename(pad))
         self.typ('#document_0 [data-veld="bestandspad"]', pad)
         self.verder()
         self.wacht_op_scherm("scherm6")
-        self.typ("#rapport_opslag_locatie", map_)
 
     def wacht_op_teller(self, totaal):
         verwacht = f"{totaal} / {totaal} regels verwerkt"
@@ -1286,12 +1291,7 @@ class Toegankelijkheid(Groep):
             p.verder()
             p.wacht_op_scherm("scherm5")
             self.assertHuidigeStap(p, 5)
-            p.klik("#knop_document_toevoegen")
-            p.kies('#document_0 [data-veld="document_type"]', "dpia")
-            p.typ('#document_0 [data-veld="bestandsnaam"]', os.path.basename(document))
-            p.typ('#document_0 [data-veld="bestandspad"]', document)
-            p.verder()
-            p.wacht_op_scherm("scherm6")
+            p.dpia_naar_stap7(document)
             self.assertHuidigeStap(p, 6)
             # The overview's sections are built anew each time, open.
             self.assertEqual(p.attribuut("#ov_org .acc-kop", "aria-expanded"), "true")
