@@ -8,6 +8,7 @@ file manager offers the files dragged out of it."""
 import os
 import re
 import select
+import shutil
 import subprocess
 import tempfile
 import time
@@ -90,34 +91,38 @@ class Bladeren(Venstergroep):
         self.toetsen(dialoog, "alt+Home", "ctrl+l", "Tab", *["Down"] * rij, "alt+o")
 
     def test_a_chosen_folder_fills_the_field_and_one_whose_name_is_no_utf8_is_refused(self):
-        with tempfile.TemporaryDirectory() as map_:
-            # Two folders, listed in this order: one named in Latin-1, one in
-            # UTF-8.
-            thuis = os.path.join(os.fsencode(map_), b"thuis")
-            os.makedirs(os.path.join(thuis, b"caf\xe9"))
-            utf8 = os.path.join(os.fsdecode(thuis), "rapporten é€")
-            os.makedirs(utf8)
-            p = self.pagina(programma_met_thuismap(map_, thuis))
-            p.naar_stap7(map_=None)
+        # The home folder of the program is removed after the program has
+        # ended (cleanups run last first): GTK writes its list of recent
+        # files there while it runs.
+        map_ = tempfile.mkdtemp(dir=self.omgeving.map)
+        self.addCleanup(shutil.rmtree, map_, ignore_errors=True)
+        # Two folders, listed in this order: one named in Latin-1, one in
+        # UTF-8.
+        thuis = os.path.join(os.fsencode(map_), b"thuis")
+        os.makedirs(os.path.join(thuis, b"caf\xe9"))
+        utf8 = os.path.join(os.fsdecode(thuis), "rapporten é€")
+        os.makedirs(utf8)
+        p = self.pagina(programma_met_thuismap(map_, thuis))
+        p.naar_stap7(map_=None)
 
-            self.kies(p, 2)
-            webdriver.wacht_tot(lambda: p.eigenschap("#rapport_opslag_locatie", "value") == utf8, WACHT,
-                                "het gekozen pad staat in het veld "
-                                f"(nu {p.eigenschap('#rapport_opslag_locatie', 'value')!r})")
-            self.assertRegex(p.tekst("#rapport_bestandsnaam"),
-                             "^" + re.escape(utf8) + r"/zyl_triveld_\d{8}_\d{6}\.pdf$")
-            self.assertIsNone(p.melding())
+        self.kies(p, 2)
+        webdriver.wacht_tot(lambda: p.eigenschap("#rapport_opslag_locatie", "value") == utf8, WACHT,
+                            "het gekozen pad staat in het veld "
+                            f"(nu {p.eigenschap('#rapport_opslag_locatie', 'value')!r})")
+        self.assertRegex(p.tekst("#rapport_bestandsnaam"),
+                         "^" + re.escape(utf8) + r"/zyl_triveld_\d{8}_\d{6}\.pdf$")
+        self.assertIsNone(p.melding())
 
-            self.kies(p, 1)
-            tekst, klassen = p.wacht_op_melding("Map kiezen mislukt: ")
-            self.assertEqual(tekst, "Map kiezen mislukt: deze map kan niet worden gebruikt omdat de naam geen "
-                                    f"geldige UTF-8 is: \"{os.fsdecode(thuis)}/caf\ufffd\"")
-            self.assertEqual(klassen, "callout rood")
-            p.schermafdruk("map_geen_utf8")
-            self.assertEqual(p.eigenschap("#rapport_opslag_locatie", "value"), utf8)
-            self.assertTrue(p.tekst("#rapport_bestandsnaam").startswith(utf8 + "/zyl_triveld_"))
-            # The shell goes on answering.
-            self.assertEqual(p.sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
+        self.kies(p, 1)
+        tekst, klassen = p.wacht_op_melding("Map kiezen mislukt: ")
+        self.assertEqual(tekst, "Map kiezen mislukt: deze map kan niet worden gebruikt omdat de naam geen "
+                                f"geldige UTF-8 is: \"{os.fsdecode(thuis)}/caf\ufffd\"")
+        self.assertEqual(klassen, "callout rood")
+        p.schermafdruk("map_geen_utf8")
+        self.assertEqual(p.eigenschap("#rapport_opslag_locatie", "value"), utf8)
+        self.assertTrue(p.tekst("#rapport_bestandsnaam").startswith(utf8 + "/zyl_triveld_"))
+        # The shell goes on answering.
+        self.assertEqual(p.sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
 
 
 class Neerzetten(Venstergroep):
