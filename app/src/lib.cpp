@@ -34,13 +34,8 @@ void beantwoord(shell::AntwoordKanaal& kanaal, const std::expected<T, std::strin
 // (the exception came from answering it), nothing more is sent.
 template <class F>
 void beantwoord_uitzondering(shell::AntwoordKanaal& kanaal, std::string_view voorvoegsel, F&& stap) {
-    try {
-        std::forward<F>(stap)();
-    } catch (const std::exception& e) {
-        kanaal.fout(std::string(voorvoegsel) + e.what());
-    } catch (...) {
-        kanaal.fout(std::string(voorvoegsel) + std::string(teksten::onbekende_uitzondering));
-    }
+    if (const auto r = shell::vang_uitzondering(std::forward<F>(stap)); !r)
+        kanaal.fout(std::string(voorvoegsel) + r.error());
 }
 
 // Runs `stap` of the scan task; an exception that leaves it answers the call
@@ -150,13 +145,8 @@ namespace {
 shell::ShellConfiguratie bouw_configuratie_met_stapel(const IngebeddeInhoud& inhoud, const OpstartHaken& haken) {
     std::optional<std::expected<shell::ShellConfiguratie, std::string>> uitkomst;
     auto draad = haken.maak_draad(configuratie_stapel, "zyl-config", [&inhoud, &uitkomst] {
-        try {
-            uitkomst = bouw_configuratie(inhoud);
-        } catch (const std::exception& e) {
-            uitkomst = std::unexpected(std::string(e.what()));
-        } catch (...) {
-            uitkomst = std::unexpected(std::string(teksten::onbekende_uitzondering));
-        }
+        auto gebouwd = shell::vang_uitzondering([&] { return bouw_configuratie(inhoud); });
+        uitkomst = gebouwd ? std::move(*gebouwd) : std::unexpected(std::move(gebouwd.error()));
     });
     if (!draad) onherstelbaar(std::string(teksten::opstart::draad_mislukt) + ": " + draad.error().tekst);
     if (!draad->wacht() || !uitkomst || !*uitkomst)

@@ -116,17 +116,10 @@ void voer_scan_uit_command(shell::AppHandle& app, std::shared_ptr<ScanSessie> se
          klaar = std::move(klaar)](std::expected<EngineUitkomst, std::string> taak) mutable {
             // An exception while scoring or storing fails the task like one
             // in the run; `klaar` is called once, outside the guard.
-            ScanUitkomst uitkomst = [&]() -> ScanUitkomst {
-                try {
-                    return beslis(*sessie, beurt, std::move(taak), scan_start, std::move(contract_kopie));
-                } catch (const std::exception& e) {
-                    return std::unexpected(std::string(teksten::scan::taak_fout) + e.what());
-                } catch (...) {
-                    return std::unexpected(std::string(teksten::scan::taak_fout) +
-                                           std::string(teksten::onbekende_uitzondering));
-                }
-            }();
-            klaar(std::move(uitkomst));
+            auto uitkomst = shell::vang_uitzondering(
+                [&] { return beslis(*sessie, beurt, std::move(taak), scan_start, std::move(contract_kopie)); });
+            klaar(uitkomst ? std::move(*uitkomst)
+                           : std::unexpected(std::string(teksten::scan::taak_fout) + uitkomst.error()));
         });
 }
 

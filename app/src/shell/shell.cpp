@@ -1,7 +1,6 @@
 #include "app/shell/shell.hpp"
 
 #include <atomic>
-#include <optional>
 
 #include "json/tekst.hpp"
 
@@ -43,19 +42,12 @@ void bezorg_aanroep(const OpdrachtVerwerker& verwerker, std::string commando,
                           context};
     // A handler that throws instead of answering (out of memory, say) has
     // its call answered here, and the shell serves the calls after it.
-    bool behandeld = true;
-    std::optional<std::string> oorzaak;
-    try {
-        behandeld = verwerker && verwerker(std::move(aanroep));
-    } catch (const std::exception& e) {
-        oorzaak = e.what();
-    } catch (...) {
-        oorzaak = std::string(teksten::onbekende_uitzondering);
-    }
+    const auto behandeld = vang_uitzondering([&] { return verwerker && verwerker(std::move(aanroep)); });
     if (!behandeld)
+        (*gedeeld)(false,
+                   AntwoordKanaal::als_json_string(teksten::shell::verwerker_onderbroken(commando, behandeld.error())));
+    else if (!*behandeld)
         (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::shell::commando_niet_gevonden(commando)));
-    else if (oorzaak)
-        (*gedeeld)(false, AntwoordKanaal::als_json_string(teksten::shell::verwerker_onderbroken(commando, *oorzaak)));
 }
 
 }  // namespace zyl::shell

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -81,6 +82,25 @@ public:
     virtual void start_blokkerend(BlokkerendWerk werk) = 0;
 };
 
+// Runs `f`: what it returns, or the text of the exception that left it (its
+// message, or teksten::onbekende_uitzondering). For the places where no
+// exception may go further: a task, a page call, a thread of its own.
+template <class F>
+std::expected<std::invoke_result_t<F>, std::string> vang_uitzondering(F&& f) {
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            std::forward<F>(f)();
+            return {};
+        } else {
+            return std::forward<F>(f)();
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    } catch (...) {
+        return std::unexpected(std::string(teksten::onbekende_uitzondering));
+    }
+}
+
 // Runs `werk` on the blocking pool and resumes on the task pool with its
 // result, or with the text of what stopped it (an exception's message, or
 // the cancellation of the task).
@@ -90,15 +110,7 @@ void blokkerend(TaakRuntime& runtime, std::move_only_function<R()> werk,
     auto gedeeld = std::make_shared<std::move_only_function<void(std::expected<R, std::string>)>>(std::move(verder));
     runtime.start_blokkerend(BlokkerendWerk{
         [&runtime, werk = std::move(werk), gedeeld]() mutable {
-            auto uitkomst = [&]() -> std::expected<R, std::string> {
-                try {
-                    return werk();
-                } catch (const std::exception& e) {
-                    return std::unexpected(std::string(e.what()));
-                } catch (...) {
-                    return std::unexpected(std::string(teksten::onbekende_uitzondering));
-                }
-            }();
+            std::expected<R, std::string> uitkomst = vang_uitzondering(werk);
             runtime.start_taak([gedeeld, uitkomst = std::move(uitkomst)]() mutable { (*gedeeld)(std::move(uitkomst)); });
         },
         [gedeeld]() { (*gedeeld)(std::unexpected(std::string(teksten::shell::taak_geannuleerd))); },
