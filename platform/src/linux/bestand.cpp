@@ -57,6 +57,24 @@ struct SluitBestand {
     ~SluitBestand() { ::close(fd); }
 };
 
+// The facts of an opened file that is read or written whole, or why it is
+// none: a folder (as reading it says) or anything else that is no regular
+// file, such as a FIFO, a device or a socket.
+std::expected<struct stat, BestandsFout> gewoon_bestand(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::unexpected(BestandsFout::van(errno));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(BestandsFout::van(EISDIR));
+    if (!S_ISREG(info.st_mode)) return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+    return info;
+}
+
+// The way out of a write that failed after its open: `fd` closed, `fout`
+// given.
+std::unexpected<BestandsFout> sluit_met(int fd, BestandsFout fout) {
+    ::close(fd);
+    return std::unexpected(std::move(fout));
+}
+
 // Takes O_NONBLOCK off again: it was for the open, and the file itself is
 // read and written as ever. The error number, or 0.
 int wacht_weer(int fd) {
@@ -90,16 +108,10 @@ std::expected<void, BestandsFout> schrijf_ter_plaatse(int map_fd, const std::str
     const int fd = ::openat(map_fd, naam.c_str(), O_WRONLY | (bestaat ? 0 : O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                             0666);
     if (fd < 0) return std::unexpected(BestandsFout::van(errno));
-    const auto mislukt = [&](BestandsFout fout) {
-        ::close(fd);
-        return std::unexpected(std::move(fout));
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return mislukt(BestandsFout::van(errno));
-    if (!S_ISREG(info.st_mode)) return mislukt(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
-    if (::ftruncate(fd, 0) != 0) return mislukt(BestandsFout::van(errno));
-    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(BestandsFout::van(fout));
-    if (::fsync(fd) != 0) return mislukt(BestandsFout::van(errno));
+    if (auto info = gewoon_bestand(fd); !info) return sluit_met(fd, std::move(info.error()));
+    if (::ftruncate(fd, 0) != 0) return sluit_met(fd, BestandsFout::van(errno));
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return sluit_met(fd, BestandsFout::van(fout));
+    if (::fsync(fd) != 0) return sluit_met(fd, BestandsFout::van(errno));
     if (::close(fd) != 0) return std::unexpected(BestandsFout::van(errno));
     return {};
 }
@@ -277,16 +289,10 @@ std::expected<void, BestandsFout> voeg_toe_aan_bestand(const std::filesystem::pa
             return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
         return std::unexpected(BestandsFout::van(open_fout));
     }
-    const auto mislukt = [fd](BestandsFout fout) {
-        ::close(fd);
-        return std::unexpected(std::move(fout));
-    };
     // Only a regular file takes the line (a FIFO with a reader, a device).
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return mislukt(BestandsFout::van(errno));
-    if (!S_ISREG(info.st_mode)) return mislukt(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
-    if (const int fout = wacht_weer(fd); fout != 0) return mislukt(BestandsFout::van(fout));
-    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(BestandsFout::van(fout));
+    if (auto info = gewoon_bestand(fd); !info) return sluit_met(fd, std::move(info.error()));
+    if (const int fout = wacht_weer(fd); fout != 0) return sluit_met(fd, BestandsFout::van(fout));
+    if (const int fout = schrijf_alles(fd, bytes); fout != 0) return sluit_met(fd, BestandsFout::van(fout));
     if (::close(fd) != 0) return std::unexpected(BestandsFout::van(errno));
     return {};
 }
@@ -296,12 +302,10 @@ std::expected<LeesBestand, BestandsFout> LeesBestand::open(const std::filesystem
     const int fd = ::open(pad.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(BestandsFout::van(errno));
     LeesBestand bestand(fd, {});
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return std::unexpected(BestandsFout::van(errno));
-    if (S_ISDIR(info.st_mode)) return std::unexpected(BestandsFout::van(EISDIR));  // as reading it says
-    if (!S_ISREG(info.st_mode)) return std::unexpected(BestandsFout::geen_gewoon_bestand(soort_van(info.st_mode)));
+    const auto info = gewoon_bestand(fd);
+    if (!info) return std::unexpected(info.error());
     if (const int fout = wacht_weer(fd); fout != 0) return std::unexpected(BestandsFout::van(fout));
-    bestand.feiten_ = feiten_uit(info);
+    bestand.feiten_ = feiten_uit(*info);
     return bestand;
 }
 
