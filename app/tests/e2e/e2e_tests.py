@@ -152,6 +152,13 @@ class Opdrachten(MetOmgeving):
             self.assertTrue(antwoord["waarde"].startswith("ZYL-UPDATE-"), antwoord["waarde"])
 
 
+def maak_groot_document(pad):
+    """A sparse file of 64 GiB: hashing it whole takes minutes, so a scan
+    that checks it runs until it is stopped."""
+    with open(pad, "wb") as f:
+        f.truncate(64 << 30)
+
+
 def contract(**scan_configuratie):
     return {"scan_configuratie": {"scan_modus": "triveld", **scan_configuratie},
             "organisatorisch": {"verwerkingsregister_aanwezig": True}}
@@ -191,8 +198,7 @@ class Scan(MetOmgeving):
             # The extended scan hashes a sparse document of 64 GiB, which takes
             # minutes: the window closes while the scan runs.
             document = os.path.join(map_, "dpia.pdf")
-            with open(document, "wb") as f:
-                f.truncate(64 << 30)
+            maak_groot_document(document)
             sessie = self.start()
             sessie.voer_uit(
                 "window.scanKlaar = false;"

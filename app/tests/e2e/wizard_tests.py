@@ -70,13 +70,6 @@ def programma_met_bronnen(map_, regelset="kopie"):
     return programma, regelset_pad
 
 
-def maak_groot_document(pad):
-    """A sparse file of 64 GiB: hashing it whole takes minutes, so a scan
-    that checks it runs until it is stopped."""
-    with open(pad, "wb") as f:
-        f.truncate(64 << 30)
-
-
 class Pagina:
     """The page of one session, driven through WebDriver element commands."""
 
@@ -779,7 +772,7 @@ class ScanAfloop(Groep):
             # stop ends it at the document's next block.
             programma, _ = programma_met_bronnen(map_, "dpia_eerst")
             document = os.path.join(map_, "dpia.pdf")
-            maak_groot_document(document)
+            e2e_tests.maak_groot_document(document)
             p = self.pagina(programma)
             p.naar_stap7_met_dpia(document, os.path.join(map_, "rapporten"))
             p.verder()
@@ -1219,7 +1212,7 @@ class Toegankelijkheid(Groep):
             # progress screen stays until the stop.
             programma, _ = programma_met_bronnen(map_, "dpia_eerst")
             document = os.path.join(map_, "dpia.pdf")
-            maak_groot_document(document)
+            e2e_tests.maak_groot_document(document)
             p = self.pagina(programma)
             p = ToetsenPagina(p.sessie, p.groep)
             self.assertHuidigeStap(p, 0)
