@@ -5,13 +5,17 @@
 #
 #   scripts/install-deps.sh           what the build, the tests and the program need
 #   scripts/install-deps.sh --fuzz    also Clang 16 and its libFuzzer runtime (the fuzz preset)
+#   scripts/install-deps.sh --pakket  also what builds and checks the Debian package
+#                                     (scripts/package.sh, scripts/package-test.sh)
 set -euo pipefail
 
 FUZZ=0
+PAKKET=0
 for arg in "$@"; do
   case "$arg" in
     --fuzz) FUZZ=1 ;;
-    *) echo "usage: scripts/install-deps.sh [--fuzz]" >&2; exit 2 ;;
+    --pakket) PAKKET=1 ;;
+    *) echo "usage: scripts/install-deps.sh [--fuzz] [--pakket]" >&2; exit 2 ;;
   esac
 done
 
@@ -37,6 +41,11 @@ if ((FUZZ)); then
   # the fuzz targets: Clang 16 with its sanitizer and libFuzzer runtimes, and
   # a symbolizer for their reports
   PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
+if ((PAKKET)); then
+  # the Debian package: the shared-library dependencies (dpkg-shlibdeps), and
+  # the checkers of the package, its desktop entry and its AppStream file
+  PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream file)
 fi
 
 missing=()
