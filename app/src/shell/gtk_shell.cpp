@@ -403,6 +403,10 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     g_set_prgname(configuratie_.identificatie.c_str());
     g_set_application_name(configuratie_.product_naam.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("failed to initialize GTK: no display"));
+    // The window's WM_CLASS is the identifier in both its parts (GTK would
+    // capitalise the class), as the desktop entry's StartupWMClass names it;
+    // gtk_init sets the class from the program's name, so this comes after it.
+    gdk_set_program_class(configuratie_.identificatie.c_str());
     // The page is dark. The list that WebKitGTK opens for a <select> is a GTK
     // widget drawn with the GTK theme, so ask for the theme's dark variant.
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
@@ -436,7 +440,11 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     gtk_window_set_resizable(GTK_WINDOW(venster), vc.aanpasbaar);
     gtk_window_set_decorated(GTK_WINDOW(venster), vc.gedecoreerd);
     gtk_window_set_position(GTK_WINDOW(venster), vc.gecentreerd ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
-    if (configuratie_.venster_icoon_rgba.size() == 32 * 32 * 4) {
+    // The icon theme's icon of the application where it is installed (in
+    // every size the theme has), else the 32 x 32 icon built into the program.
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), configuratie_.identificatie.c_str())) {
+        gtk_window_set_icon_name(GTK_WINDOW(venster), configuratie_.identificatie.c_str());
+    } else if (configuratie_.venster_icoon_rgba.size() == 32 * 32 * 4) {
         GBytes* pixels =
             g_bytes_new_static(configuratie_.venster_icoon_rgba.data(), configuratie_.venster_icoon_rgba.size());
         GdkPixbuf* icoon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4);
