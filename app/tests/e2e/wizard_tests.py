@@ -108,6 +108,17 @@ class Pagina:
             "e.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste',"
             " data: arguments[1]}));", css, tekst)
 
+    def dubbelklik(self, css):
+        """A double-click with the mouse (WebDriver actions: two presses in a
+        row on the middle of `css`, which the page gets as clicks of detail 1
+        and 2). The element is first scrolled into view."""
+        self.sessie.voer_uit("document.querySelector(arguments[0]).scrollIntoView({block: 'center'});", css)
+        klik = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        beweeg = {"type": "pointerMove", "origin": {ELEMENT: self.zoek(css)}, "x": 0, "y": 0}
+        self.sessie.verzoek("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "muis", "parameters": {"pointerType": "mouse"},
+            "actions": [beweeg, *klik, *klik]}]})
+
     def vervang(self, css, tekst):
         """Empties a text field with the keyboard (End, Backspaces) and types `tekst`."""
         lengte = len(self.eigenschap(css, "value"))
@@ -539,8 +550,12 @@ class Validatie(Groep):
         p.vul_organisatie()
         p.verder()
         p.vul_systeem(0, "CRM")
-        p.verder()
+        # A double-click on "Verder" moves one step: its second click was
+        # aimed at step 3, not at step 4's "Verder". A later click is a click
+        # on step 4 (the first row below).
+        p.dubbelklik("#knop_verder")
         p.wacht_op_scherm("scherm3")
+        self.assertIsNone(p.melding())
         self.doorloop(p, "scherm3", [
             (lambda p: None, "Beantwoord alle vragen over toegangsrechten."),
             (lambda p: [p.ja_nee(v, False) for v in ("rbac_geimplementeerd", "least_privilege_toegepast",
