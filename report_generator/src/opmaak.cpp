@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <unicode/ustring.h>
 
+#include <array>
+#include <cstdint>
+
 #include "teksten.hpp"
 #include "utf8.hpp"
 #include "winansi.hpp"
@@ -12,6 +15,39 @@ namespace report_generator {
 namespace {
 
 float breedte_van(std::size_t tekens, float grootte) { return static_cast<float>(tekens) * grootte * 0.5f; }
+
+// Advance widths of Helvetica-Bold in thousandths of the size, by byte of
+// WinAnsiEncoding: the standard font's metrics, with which PDF readers draw
+// it. The bytes that texts are never drawn as (controls, the gaps of the
+// encoding) have the width that the writer gives them.
+constexpr std::array<std::uint16_t, 256> HELVETICA_VET{
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611,
+    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778,
+    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556,
+    333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
+    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584, 278,
+    556, 278, 278, 556, 500, 1000, 556, 556, 333, 1000, 667, 333, 1000, 278, 611, 278,
+    278, 278, 278, 500, 500, 350, 556, 1000, 333, 1000, 556, 333, 944, 278, 500, 667,
+    278, 333, 556, 556, 556, 556, 280, 556, 333, 737, 370, 556, 584, 278, 737, 333,
+    400, 584, 333, 333, 333, 611, 556, 278, 333, 333, 365, 556, 834, 834, 834, 611,
+    722, 722, 722, 722, 722, 722, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
+    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
+    556, 556, 556, 556, 556, 556, 889, 556, 556, 556, 556, 556, 278, 278, 278, 278,
+    611, 611, 611, 611, 611, 611, 611, 584, 611, 611, 611, 611, 611, 556, 611, 556,
+};
+
+std::uint64_t vette_duizendsten(std::string_view winansi) {
+    std::uint64_t som = 0;
+    for (const char b : winansi) som += HELVETICA_VET[static_cast<unsigned char>(b)];
+    return som;
+}
+
+float uit_duizendsten(std::uint64_t duizendsten, float grootte) {
+    return static_cast<float>(static_cast<double>(duizendsten) * grootte / 1000.0);
+}
 
 }  // namespace
 
@@ -36,6 +72,25 @@ void teken_tekst(PdfDocument& document, Laag laag, std::string_view tekst, float
 
 float geschatte_breedte(std::string_view tekst, float grootte) {
     return breedte_van(getekende_lengte(tekst), grootte);
+}
+
+float vette_breedte(std::string_view tekst, float grootte) {
+    std::uint64_t duizendsten = 0;
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) duizendsten += vette_duizendsten(eenheden.getekend());
+    return uit_duizendsten(duizendsten, grootte);
+}
+
+std::size_t vet_passende_lengte(std::string_view tekst, float max_breedte, float grootte) {
+    std::uint64_t duizendsten = 0;
+    std::size_t lengte = 0;
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) {
+        duizendsten += vette_duizendsten(eenheden.getekend());
+        if (uit_duizendsten(duizendsten, grootte) > max_breedte) break;
+        lengte = eenheden.begin() + eenheden.bron().size();
+    }
+    return lengte;
 }
 
 std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte) {

@@ -49,6 +49,91 @@ Kleur risicokleur(std::string_view risico) {
     return KLEUR_TEKST;
 }
 
+// The organisation name on the cover, measured by the bold font's own widths
+// so that it really stands between the margins. The name that does so at
+// NAAM_GROOTTE where the estimate centres it is drawn there; any other is
+// centred by its width, on one line as large as fits in steps of half a
+// point down to NAAM_KLEINSTE (long Dutch foundation names reach 70
+// characters and more), and below that on two lines at NAAM_KLEINSTE.
+constexpr float NAAM_GROOTTE = 16, NAAM_KLEINSTE = 12, NAAM_STAP = 0.5f, NAAM_REGELAFSTAND = 15;
+constexpr float NAAM_BREEDTE = RAND_RECHTS - MARGE_LINKS;
+
+struct Naamregel {
+    std::string tekst;
+    float x;
+};
+
+struct Naamopmaak {
+    float grootte;
+    std::vector<Naamregel> regels;
+};
+
+Naamregel midden_op_de_pagina(std::string tekst, float grootte) {
+    const float x = (PAGINA_BREEDTE - vette_breedte(tekst, grootte)) * 0.5f;
+    return {std::move(tekst), x};
+}
+
+std::vector<std::string_view> woorden(std::string_view tekst) {
+    std::vector<std::string_view> uit;
+    std::size_t begin = 0;
+    bool in_woord = false;
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) {
+        const bool wit = utf8::is_witruimte(eenheden.teken());
+        if (wit && in_woord) uit.push_back(tekst.substr(begin, eenheden.begin() - begin));
+        if (!wit && !in_woord) begin = eenheden.begin();
+        in_woord = !wit;
+    }
+    if (in_woord) uit.push_back(tekst.substr(begin));
+    return uit;
+}
+
+Naamopmaak naam_opmaak(const std::string& naam) {
+    const float x = gecentreerd(naam, NAAM_GROOTTE);
+    if (x >= MARGE_LINKS && x + vette_breedte(naam, NAAM_GROOTTE) <= RAND_RECHTS)
+        return {NAAM_GROOTTE, {{naam, x}}};
+    for (float grootte = NAAM_GROOTTE; grootte >= NAAM_KLEINSTE; grootte -= NAAM_STAP)
+        if (vette_breedte(naam, grootte) <= NAAM_BREEDTE) return {grootte, {midden_op_de_pagina(naam, grootte)}};
+
+    // Two lines: the first holds the words that fit (a first word longer than
+    // the line is broken where the line is full), the second the rest, cut
+    // off with "…" where it does not fit.
+    constexpr float grootte = NAAM_KLEINSTE;
+    const auto w = woorden(naam);
+    if (w.empty()) return {grootte, {}};
+    std::string eerste, rest;
+    std::size_t i = 0;
+    for (; i < w.size(); ++i) {
+        std::string kandidaat = eerste.empty() ? std::string(w[i]) : eerste + ' ' + std::string(w[i]);
+        if (vette_breedte(kandidaat, grootte) > NAAM_BREEDTE) break;
+        eerste = std::move(kandidaat);
+    }
+    if (eerste.empty()) {
+        std::size_t past = vet_passende_lengte(w[0], NAAM_BREEDTE, grootte);
+        if (past == 0) {  // not even one character fits: it stands alone
+            Tekeneenheden eenheid(w[0]);
+            eenheid.volgende();
+            past = eenheid.bron().size();
+        }
+        eerste = w[0].substr(0, past);
+        rest = w[0].substr(past);
+        i = 1;
+    }
+    for (; i < w.size(); ++i) {
+        if (!rest.empty()) rest += ' ';
+        rest += w[i];
+    }
+    Naamopmaak uit{grootte, {midden_op_de_pagina(std::move(eerste), grootte)}};
+    if (rest.empty()) return uit;
+    if (vette_breedte(rest, grootte) > NAAM_BREEDTE) {
+        const float beletsel = vette_breedte(teksten::beletselteken, grootte);
+        rest.resize(vet_passende_lengte(rest, NAAM_BREEDTE - beletsel, grootte));
+        rest += teksten::beletselteken;
+    }
+    uit.regels.push_back(midden_op_de_pagina(std::move(rest), grootte));
+    return uit;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ cover
@@ -61,8 +146,12 @@ void teken_voorblad(Tekenstaat& s, const RapportModel& model, const LogoKandidat
     plaats_logo(doc, s.laag, kandidaten);
     teken_tekst(doc, s.laag, teksten::scan_uitgevoerd_voor, 11, gecentreerd(teksten::scan_uitgevoerd_voor, 11), 290,
                 s.fonts.regulier, KLEUR_GRIJS);
-    teken_tekst(doc, s.laag, model.organisatie_naam, 16, gecentreerd(model.organisatie_naam, 16), 270, s.fonts.vet,
-                KLEUR_ACCENT);
+    const Naamopmaak naam = naam_opmaak(model.organisatie_naam);
+    float naam_y = 270;
+    for (const auto& regel : naam.regels) {
+        teken_tekst(doc, s.laag, regel.tekst, naam.grootte, regel.x, naam_y, s.fonts.vet, KLEUR_ACCENT);
+        naam_y -= NAAM_REGELAFSTAND;
+    }
     teken_tekst(doc, s.laag, fmt::format(teksten::scan_id, model.scan_id), 7, MARGE_LINKS, 100, s.fonts.regulier,
                 KLEUR_GRIJS);
     teken_tekst(doc, s.laag, fmt::format(teksten::datum, model.datum), 7, MARGE_LINKS, 86, s.fonts.regulier,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hpdf.h>
 #include <png.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 
 #include "hulp.hpp"
 #include "report_generator/opmaak.hpp"
@@ -106,6 +108,39 @@ TEST(LibharuDocument, TeLangeTitelWordtAfgekapt) {
     auto doc = maak_pdf_document(std::string(70000, 'a'), 595, 842, "Laag 1");
     ASSERT_TRUE(doc->laad_lettertype("Helvetica"));
     EXPECT_TRUE(doc->opslaan());
+}
+
+// The cover name's measure is the bold standard font's own metrics: each
+// character of the encoding as wide as libharu's Helvetica-Bold has it.
+TEST(LibharuDocument, VetteBreedteIsDieVanHelveticaBold) {
+    std::vector<char32_t> tekens;
+    for (char32_t c = 0x20; c <= 0xFF; ++c)
+        if (c < 0x7F || c >= 0xA0) tekens.push_back(c);
+    // The encoding's characters between 0x80 and 0x9F.
+    for (const char32_t c : {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+                             0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+                             0x0161, 0x203A, 0x0153, 0x017E, 0x0178})
+        tekens.push_back(c);
+    std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, void (*)(HPDF_Doc)> pdf(HPDF_New(nullptr, nullptr), HPDF_Free);
+    ASSERT_TRUE(pdf);
+    const HPDF_Font font = HPDF_GetFont(pdf.get(), "Helvetica-Bold", "WinAnsiEncoding");
+    ASSERT_TRUE(font);
+    for (const char32_t c : tekens) {
+        std::string utf8;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        EXPECT_EQ(vette_breedte(utf8, 1000), static_cast<float>(HPDF_Font_GetUnicodeWidth(font, c)))
+            << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+    EXPECT_FLOAT_EQ(vette_breedte("Gemeente", 16), 77.36f);
 }
 
 // ------------------------------------------------------------ the real PDF
@@ -258,7 +293,8 @@ RapportInvoer voorbeeld() {
 }
 
 // A text of 65,536 bytes or more in any field is drawn whole, from where a
-// short one starts, and the report is made.
+// short one starts, and the report is made; the cover holds the name on two
+// lines at most, the first as many characters as fit.
 TEST_F(EchtePdf, LangeTekstenWordenHeelGetekend) {
     std::string lang;
     while (lang.size() < 65536) lang += "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -269,7 +305,7 @@ TEST_F(EchtePdf, LangeTekstenWordenHeelGetekend) {
         float x, y;
     };
     const std::vector<Geval> gevallen{
-        {"organisatie_naam", lang, (595.0f - 65536.0f * 8) * 0.5f, 270},
+        {"organisatie_naam", lang.substr(0, 73), (595.0f - 476.184f) * 0.5f, 270},  // 73 characters fit
         {"scan_id", "Scan-ID: " + lang, 56, 100},
         {"artikel", "1. " + lang + " | T", 78, 721},
         {"titel", "1. A | " + lang, 78, 721},

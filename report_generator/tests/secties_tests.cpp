@@ -664,18 +664,73 @@ TEST(Voorblad, TekstenPositiesEnTekenvolgorde) {
     EXPECT_TRUE(alle<opname::Lijn>(doc).empty());  // no footer
 }
 
-TEST(Voorblad, LangeOrganisatienaamLooptOverDeRanden) {
-    OpnameDocument doc("t", 595, 842, "Laag 1");
-    std::uint32_t nummer = 1;
-    Tekenstaat staat{doc, nummer, Laag{0}, *laad_fonts(doc)};
-    auto model = voorblad_model();
-    model.organisatie_naam = std::string(75, 'O');
-    ::testing::internal::CaptureStderr();
-    teken_voorblad(staat, model, {});
-    ::testing::internal::GetCapturedStderr();
-    const auto* naam = zoek_tekst(doc, model.organisatie_naam);
-    ASSERT_TRUE(naam);
-    EXPECT_FLOAT_EQ(naam->x, -2.5f);
+// The organisation name on the cover, measured by the bold font's widths. A
+// name that stands between the margins where the estimate centres it at
+// 16 pt stays there; any other is centred by its width, on one line as large
+// as fits in steps of half a point down to 12 pt, and below that on two lines
+// at 12 pt, the second cut with "…" when the name needs more.
+TEST(Voorblad, OrganisatienaamPastTussenDeMarges) {
+    struct Geval {
+        std::string naam;
+        float grootte;
+        std::vector<std::string> regels;
+        bool zoals_geschat = false;  // at the estimate's centre, as a name that fits
+    };
+    const std::string stichting = "Stichting Regionale Samenwerking Gezondheidszorg en Welzijn Midden-Brabant";
+    const std::string regel1 = stichting + " en";
+    const std::string ijssel = "Co\u00F6peratie Zorggroep \u0132sselmonde-Barendrecht en Omgeving U.A.";
+    const std::string ijssel_met_teken = "Coo\u0308peratie Zorggroep \u0132sselmonde-Barendrecht en Omgeving U.A.";
+    const std::string woord(100, 'a');
+    const std::vector<Geval> gevallen{
+        {"Gemeente", 16, {"Gemeente"}, true},
+        {"  Gemeente  ", 16, {"  Gemeente  "}, true},
+        {"Vereniging van Huisartsen in de Gemeente Rotterdam", 16,
+         {"Vereniging van Huisartsen in de Gemeente Rotterdam"}, true},
+        // 74 characters, 614 points wide at 16 pt: 480 at 12.5 pt.
+        {stichting, 12.5f, {stichting}},
+        // Capitals are wider: two lines.
+        {"STICHTING REGIONALE SAMENWERKING GEZONDHEIDSZORG EN WELZIJN MIDDEN-BRABANT", 12,
+         {"STICHTING REGIONALE SAMENWERKING GEZONDHEIDSZORG EN WELZIJN", "MIDDEN-BRABANT"}},
+        {stichting + " en Noordoost-Brabant", 12, {regel1, "Noordoost-Brabant"}},
+        {stichting + " en Noordoost-Brabant voor Ouderenzorg, Thuiszorg, Jeugdzorg en Maatschappelijke "
+                     "Ondersteuning in de Regio's Meierij en De Kempen",
+         12,
+         {regel1, "Noordoost-Brabant voor Ouderenzorg, Thuiszorg, Jeugdzorg en Maatschappelijke\u2026"}},
+        // Letters beyond the encoding count as drawn (IJ, o with its mark).
+        {ijssel, 15, {ijssel}},
+        {ijssel_met_teken, 15, {ijssel_met_teken}},
+        // 480 points at 16 pt, but the estimate's centre would put it past the right margin.
+        {std::string(36, 'M'), 16, {std::string(36, 'M')}},
+        // A word longer than a line is broken where the line is full.
+        {woord, 12, {std::string(72, 'a'), std::string(28, 'a')}},
+        {"Stichting " + woord, 12, {"Stichting", std::string(70, 'a') + "\u2026"}},
+    };
+    for (const auto& g : gevallen) {
+        OpnameDocument doc("t", 595, 842, "Laag 1");
+        std::uint32_t nummer = 1;
+        Tekenstaat staat{doc, nummer, Laag{0}, *laad_fonts(doc)};
+        auto model = voorblad_model();
+        model.organisatie_naam = g.naam;
+        ::testing::internal::CaptureStderr();
+        teken_voorblad(staat, model, {});
+        ::testing::internal::GetCapturedStderr();
+
+        std::vector<opname::Tekst> regels;
+        for (const auto& t : alle<opname::Tekst>(doc))
+            if (t.kleur == KLEUR_ACCENT) regels.push_back(t);
+        EXPECT_EQ(teksten_van(regels), g.regels) << g.naam;
+        for (std::size_t i = 0; i < regels.size(); ++i) {
+            const auto& r = regels[i];
+            const float breedte = vette_breedte(r.tekst, r.grootte);
+            EXPECT_EQ(r.grootte, g.grootte) << g.naam;
+            EXPECT_EQ(r.lettertype, "Helvetica-Bold");
+            EXPECT_EQ(r.y, 270.0f - 15.0f * static_cast<float>(i)) << g.naam;
+            EXPECT_FLOAT_EQ(r.x, (595 - (g.zoals_geschat ? geschatte_breedte(r.tekst, 16) : breedte)) * 0.5f)
+                << g.naam;
+            EXPECT_GE(r.x, MARGE_LINKS) << r.tekst;
+            EXPECT_LE(r.x + breedte, RAND_RECHTS) << r.tekst;
+        }
+    }
 }
 
 TEST(Voorblad, NaamGecentreerdOpDeGetekendeVorm) {

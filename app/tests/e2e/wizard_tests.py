@@ -31,6 +31,7 @@ SCAN_WACHT = 90
 EINDE = "\ue010"
 BACKSPACE = "\ue003"
 TAB = "\ue004"
+WAARSCHUWING_PAD = "Let op: het pad begint of eindigt met een spatie. Het bestand wordt dan mogelijk niet gevonden."
 
 
 def aantal_regels():
@@ -97,6 +98,26 @@ class Pagina:
 
     def typ(self, css, tekst):
         self.sessie.verzoek("POST", f"/element/{self.zoek(css)}/value", {"text": tekst})
+
+    def plak(self, css, tekst):
+        """Puts `tekst` into the field as a paste does: the whole value at
+        once, then one input event (so also a tab, which the Tab key would not
+        type)."""
+        self.sessie.voer_uit(
+            "const e = document.querySelector(arguments[0]); e.focus(); e.value = arguments[1];"
+            "e.dispatchEvent(new InputEvent('input', {bubbles: true, inputType: 'insertFromPaste',"
+            " data: arguments[1]}));", css, tekst)
+
+    def dubbelklik(self, css):
+        """A double-click with the mouse (WebDriver actions: two presses in a
+        row on the middle of `css`, which the page gets as clicks of detail 1
+        and 2). The element is first scrolled into view."""
+        self.sessie.voer_uit("document.querySelector(arguments[0]).scrollIntoView({block: 'center'});", css)
+        klik = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        beweeg = {"type": "pointerMove", "origin": {ELEMENT: self.zoek(css)}, "x": 0, "y": 0}
+        self.sessie.verzoek("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "muis", "parameters": {"pointerType": "mouse"},
+            "actions": [beweeg, *klik, *klik]}]})
 
     def vervang(self, css, tekst):
         """Empties a text field with the keyboard (End, Backspaces) and types `tekst`."""
@@ -529,8 +550,12 @@ class Validatie(Groep):
         p.vul_organisatie()
         p.verder()
         p.vul_systeem(0, "CRM")
-        p.verder()
+        # A double-click on "Verder" moves one step: its second click was
+        # aimed at step 3, not at step 4's "Verder". A later click is a click
+        # on step 4 (the first row below).
+        p.dubbelklik("#knop_verder")
         p.wacht_op_scherm("scherm3")
+        self.assertIsNone(p.melding())
         self.doorloop(p, "scherm3", [
             (lambda p: None, "Beantwoord alle vragen over toegangsrechten."),
             (lambda p: [p.ja_nee(v, False) for v in ("rbac_geimplementeerd", "least_privilege_toegepast",
@@ -610,6 +635,12 @@ class Navigatie(Groep):
 
 
 class Invoercontract(Groep):
+    def padwaarschuwing(self, p, i):
+        """Whether the warning under document i's path field shows, and the
+        field's aria-describedby."""
+        return (p.zichtbaar(f"#document_{i}_pad_waarschuwing") if p.bestaat(f"#document_{i}_pad_waarschuwing")
+                else False, p.attribuut(f'#document_{i} [data-veld="bestandspad"]', "aria-describedby"))
+
     def test_the_contract_holds_the_answers_as_given_with_their_defaults(self):
         p = self.pagina()
         # Documents entered in the extended scan stay when the mode changes.
@@ -650,10 +681,27 @@ class Invoercontract(Groep):
         p.klik("#knop_document_toevoegen")
         p.kies('#document_0 [data-veld="document_type"]', "privacybeleid")
         p.typ('#document_0 [data-veld="bestandsnaam"]', "privacy.pdf")
-        p.typ('#document_0 [data-veld="bestandspad"]', "/srv/docs/privacy.pdf")
+        # A path with white space at an end is kept as typed, under a warning
+        # that is the field's description while it shows.
+        pad0 = '#document_0 [data-veld="bestandspad"]'
+        self.assertEqual(self.padwaarschuwing(p, 0), (False, None))
+        p.typ(pad0, "/srv/docs/privacy.pdf ")
+        self.assertEqual(self.padwaarschuwing(p, 0), (True, "document_0_pad_waarschuwing"))
+        self.assertEqual(p.tekst("#document_0_pad_waarschuwing"), WAARSCHUWING_PAD)
         p.klik("#knop_document_toevoegen")
         self.assertEqual(p.eigenschap('#document_0 [data-veld="bestandsnaam"]', "value"), "privacy.pdf")
+        self.assertEqual(self.padwaarschuwing(p, 0), (True, "document_0_pad_waarschuwing"))
         p.schermafdruk("stap6")
+        pad1 = '#document_1 [data-veld="bestandspad"]'
+        for pad, gewaarschuwd in [(" /srv/a.pdf", True), ("/srv/a.pdf\t", True), ("\u00a0/srv/a.pdf", True),
+                                  ("/srv/a.pdf\u3000", True), ("\u0085/srv/a.pdf", True),
+                                  ("/srv/map met spaties/a b.pdf", False), ("/srv/a.pdf\u200b", False),
+                                  ("\ufeff/srv/a.pdf", False), ("", False), (" ", True), ("/srv/a.pdf", False)]:
+            with self.subTest(pad=pad):
+                p.plak(pad1, pad)
+                self.assertEqual(self.padwaarschuwing(p, 1), (gewaarschuwd, "document_1_pad_waarschuwing"
+                                                             if gewaarschuwd else None))
+                self.assertEqual(p.contract()["scan_configuratie"]["deep_dive_documenten"][1]["bestandspad"], pad)
         p.klik("#document_1 .knop-verwijder")
         for _ in range(5):
             p.terug()
@@ -676,7 +724,7 @@ class Invoercontract(Groep):
         self.assertEqual(c["scan_configuratie"], {
             "scan_modus": "triveld", "geschatte_doorlooptijd": 2,
             "deep_dive_documenten": [{"document_type": "privacybeleid", "bestandsnaam": "privacy.pdf",
-                                      "bestandspad": "/srv/docs/privacy.pdf"}]})
+                                      "bestandspad": "/srv/docs/privacy.pdf "}]})
         self.assertEqual(list(c["organisatie"].items()), [
             ("organisatie_naam", "Bakkerij Korenaar B.V."), ("kvk_nummer", "00000001"), ("sbi_code", "62"),
             ("sbi_code_handmatig_omschrijving", None), ("aantal_medewerkers", "1_10"),

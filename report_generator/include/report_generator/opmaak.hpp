@@ -63,8 +63,19 @@ void teken_tekst(PdfDocument& document, Laag laag, std::string_view tekst, float
                  const Lettertype& lettertype, Kleur kleur);
 
 // Characters as drawn (in the fonts' encoding: "Ĳ" is drawn as "IJ", a
-// combining mark with its letter) × size × 0.5: the only measure of text width.
+// combining mark with its letter) × size × 0.5: the measure of text width
+// everywhere but for the organisation name on the cover.
 float geschatte_breedte(std::string_view tekst, float grootte);
+
+// The width of the text in the bold font by that font's own advance widths
+// (Helvetica-Bold's metrics, of the characters as drawn). The cover measures
+// the organisation name with it: capitals and wide letters run well past the
+// estimate, and a long name must really fit the page.
+float vette_breedte(std::string_view tekst, float grootte);
+
+// The byte length of the longest start of the text, in whole drawing units,
+// that is no wider than max_breedte by vette_breedte.
+std::size_t vet_passende_lengte(std::string_view tekst, float max_breedte, float grootte);
 
 // Greedy word wrap by the width estimate; words split at White_Space runs.
 std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte);
