@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -483,6 +485,41 @@ TEST_F(Dispatcher, AReportPathThatIsALinkWritesThroughToTheFileItNames) {
     EXPECT_EQ(namen_in(map_ / "links"), (std::set<std::string>{"bestaand.pdf", "keten.pdf", "los.pdf", "lus.pdf"}));
 }
 
+// The text of a PDF's first page.
+std::string eerste_pagina(const fs::path& pdf) {
+    const std::string opdracht = "pdftotext -f 1 -l 1 '" + pdf.string() + "' -";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(opdracht.c_str(), "r"), ::pclose);
+    std::string uit;
+    char blok[4096];
+    for (std::size_t n; p && (n = std::fread(blok, 1, sizeof blok, p.get())) > 0;) uit.append(blok, n);
+    return uit;
+}
+
+// A clock that stands at `nu`.
+scan_engine_tv::Klok klok_op(std::chrono::sys_seconds nu) {
+    return [nu] { return scan_engine_tv::Tijdstip{nu.time_since_epoch().count(), 0}; };
+}
+
+// "Now" past 2262-04-11, where a count of nanoseconds since 1970 ends, is
+// the date on the cover all the same.
+TEST_F(Dispatcher, TheCoverDateHoldsAClockPastTheYear2262) {
+    using namespace std::chrono;
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path pad = map_ / "r.pdf";
+    const struct {
+        sys_seconds nu;
+        const char* datum;
+    } gevallen[] = {
+        {sys_days{year{2262} / 4 / 12}, "Datum: 2262-04-12T00:00:00+00:00"},
+        {sys_days{year{9999} / 12 / 31} + 23h + 59min + 59s, "Datum: 9999-12-31T23:59:59+00:00"},
+    };
+    for (const auto& g : gevallen) {
+        instellingen_.rapport.klok = klok_op(g.nu);
+        ASSERT_EQ(roep("genereer_rapport_command", rapport_invoer(pad.string())), "OK \"" + pad.string() + "\"");
+        EXPECT_NE(eerste_pagina(pad).find(g.datum), std::string::npos) << eerste_pagina(pad);
+    }
+}
+
 TEST_F(Dispatcher, AMissingResourceFolderFailsScanAndReport) {
     ASSERT_EQ(scan(), geslaagde_scan);
     auto oude = sessie_;
@@ -673,10 +710,11 @@ TEST_F(Dispatcher, ABenchmarkLogThatIsNoRegularFileIsRefusedAndTheReportIsMade) 
 TEST(RapportCommand, HelpersForDateUserAndFindings) {
     using namespace std::chrono;
     const auto t = sys_days{March / 5 / 2026} + 14h + 7min + 9s;
-    EXPECT_EQ(datum(t), "2026-03-05T14:07:09+00:00");
-    EXPECT_EQ(datum(t + 250ms), "2026-03-05T14:07:09.250+00:00");
-    EXPECT_EQ(datum(t + 123456700ns), "2026-03-05T14:07:09.123456700+00:00");
-    EXPECT_EQ(datum(t + 5us), "2026-03-05T14:07:09.000005+00:00");
+    using scan_engine_tv::Tijdstip;
+    EXPECT_EQ(datum(Tijdstip::van(t)), "2026-03-05T14:07:09+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 250ms)), "2026-03-05T14:07:09.250+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 123456700ns)), "2026-03-05T14:07:09.123456700+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 5us)), "2026-03-05T14:07:09.000005+00:00");
 
     const auto toelichtingen = bouw_regel_toelichtingen(nlohmann::json::parse(
         R"([{"rule_id":"R1","toelichting":"oud"},{"rule_id":"R1","toelichting":"nieuw","aanbeveling":7},)"

@@ -11,8 +11,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/draad.hpp"
 #include "platform/proces.hpp"
@@ -91,6 +96,59 @@ TEST(Standaardkanalen, AClosedOneIsOpenedOnDevNullAndAnOpenOneIsLeftAlone) {
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: descriptor 0, 2: descriptor 1, 4: descriptor 2, 8: the next file";
+}
+
+// Sets TZ for one test and restores it.
+class Tijdzone {
+public:
+    explicit Tijdzone(const char* tz) {
+        if (const char* oud = std::getenv("TZ")) oud_ = oud;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~Tijdzone() {
+        if (oud_)
+            ::setenv("TZ", oud_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    Tijdzone(const Tijdzone&) = delete;
+    Tijdzone& operator=(const Tijdzone&) = delete;
+
+private:
+    std::optional<std::string> oud_;
+};
+
+// The clock read as seconds and nanoseconds is the system's clock.
+TEST(UtcNu, IsTheSystemClockInSecondsAndNanoseconds) {
+    const std::time_t voor = std::time(nullptr);
+    const auto nu = zyl::platform::utc_nu();
+    const std::time_t na = std::time(nullptr);
+    EXPECT_GE(nu.seconden, voor);
+    EXPECT_LE(nu.seconden, na);
+    EXPECT_LT(nu.nanoseconden, 1'000'000'000u);
+}
+
+// Moments past 2262-04-11, where a count of nanoseconds since 1970 ends, are
+// converted as any other: the year 9999 is 9999, not a year of the 1600s.
+TEST(LokaleTijd, HoldsYearsPastTheEndOfNanosecondCounts) {
+    using namespace std::chrono;
+    const Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct {
+        sys_seconds moment;
+        int jaar, maand, dag, uur;
+        long offset;
+    } gevallen[] = {
+        {sys_days{year{2026} / 3 / 5} + 13h, 2026, 3, 5, 14, 3600},
+        {sys_days{year{2262} / 4 / 12}, 2262, 4, 12, 2, 7200},
+        {sys_days{year{9999} / 12 / 31} + 22h, 9999, 12, 31, 23, 3600},
+    };
+    for (const auto& g : gevallen) {
+        const auto t = zyl::platform::lokale_tijd(g.moment);
+        EXPECT_EQ((std::vector<long>{t.jaar, t.maand, t.dag, t.uur, t.utc_offset_seconden}),
+                  (std::vector<long>{g.jaar, g.maand, g.dag, g.uur, g.offset}));
+    }
 }
 
 // The stack is the size asked for, the name is set, and the work has run

@@ -90,10 +90,7 @@ report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResulta
     return b;
 }
 
-std::string datum(std::chrono::system_clock::time_point moment) {
-    return scan_engine_tv::utc_tekst(
-        scan_engine_tv::Tijdstip::van(std::chrono::time_point_cast<std::chrono::nanoseconds>(moment)));
-}
+std::string datum(scan_engine_tv::Tijdstip moment) { return scan_engine_tv::utc_tekst(moment); }
 
 std::string uitgevoerd_door() {
     if (auto u = omgevingstekst("USER")) return *u;
@@ -135,7 +132,7 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     for (auto& r : **resultaten) rapport.bevindingen.push_back(bouw_rapport_rij(std::move(r), toelichtingen));
     rapport.organisatie_naam = invoer.organisatie_naam;
     rapport.scan_id = invoer.scan_id;
-    rapport.datum = datum(std::chrono::system_clock::now());
+    rapport.datum = datum(omgeving.klok());
     rapport.uitgevoerd_door = uitgevoerd_door();
     rapport.conformiteit = (*score)->compliance_percentage;
     rapport.hoog = (*score)->hoog;
@@ -151,9 +148,9 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
         return unexpected(std::string(teksten::rapport::schrijven) + w.error().tekst);
 
-    if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
-        platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
-    }
+    const auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log,
+                                          omgeving.klok);
+    if (!b) platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
     return std::move(invoer.rapport_pad);
 }
 

@@ -1,7 +1,9 @@
-// The running program: its folder, its standard error, the local time.
+// The running program: its folder, its standard error, the clock and the
+// local time.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -26,6 +28,15 @@ void open_gesloten_standaardkanalen();
 // Standard error may be a pipe that nobody reads; the write then fails
 // instead of ending the process with a broken-pipe signal.
 void schrijf_standaardfout(std::string_view regel);
+
+// The current time in UTC: whole seconds since 1970-01-01T00:00:00 UTC and
+// the nanoseconds within that second. Read as seconds, it holds every year
+// of a 64-bit count of them; a count of nanoseconds would end in 2262.
+struct UtcTijd {
+    std::int64_t seconden = 0;
+    std::uint32_t nanoseconden = 0;  // 0 to 999,999,999
+};
+UtcTijd utc_nu();
 
 // A moment in the system's local time zone.
 struct LokaleTijd {
