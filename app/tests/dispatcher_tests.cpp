@@ -485,6 +485,41 @@ TEST_F(Dispatcher, AReportPathThatIsALinkWritesThroughToTheFileItNames) {
     EXPECT_EQ(namen_in(map_ / "links"), (std::set<std::string>{"bestaand.pdf", "keten.pdf", "los.pdf", "lus.pdf"}));
 }
 
+// In a shared folder with the sticky bit (as /tmp) anyone may put a link or
+// a file under the report's predictable name first: another user's link
+// there is not followed, and another user's file is not written, each with a
+// message that says why; the link, what it names and the file stay as they
+// were.
+TEST_F(Dispatcher, AReportInASharedFolderRefusesTheLinkOrFileOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a link and a file of another user";
+    ASSERT_EQ(scan(), geslaagde_scan);
+    constexpr uid_t andere = 4202;
+    const fs::path gedeeld = map_ / "gedeeld";
+    fs::create_directories(gedeeld);
+    fs::permissions(gedeeld, fs::perms(01777));
+    schrijf(map_ / "eigen.pdf", "mijn bestand");
+    fs::create_symlink(map_ / "eigen.pdf", gedeeld / "link.pdf");
+    fs::create_symlink(map_ / "nergens.pdf", gedeeld / "los.pdf");
+    schrijf(gedeeld / "bestand.pdf", "van een ander");
+    fs::permissions(gedeeld / "bestand.pdf", fs::perms(0666));
+    for (const char* naam : {"link.pdf", "los.pdf", "bestand.pdf"})
+        ASSERT_EQ(::lchown((gedeeld / naam).c_str(), andere, andere), 0);
+    const std::string link =
+        R"(ERR "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportpad is in een gedeelde map een )"
+        R"(symbolische koppeling van een andere gebruiker; kies een andere map")";
+    const std::string bestand =
+        R"(ERR "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportbestand bestaat al in een gedeelde )"
+        R"(map en is van een andere gebruiker; kies een andere map")";
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "link.pdf").string())), link);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "los.pdf").string())), link);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "bestand.pdf").string())), bestand);
+    EXPECT_EQ(lees(map_ / "eigen.pdf"), "mijn bestand");
+    EXPECT_EQ(lees(gedeeld / "bestand.pdf"), "van een ander");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(map_ / "nergens.pdf")));
+    EXPECT_EQ(namen_in(gedeeld), (std::set<std::string>{"bestand.pdf", "link.pdf", "los.pdf"}));
+    EXPECT_TRUE(benchmark_regels().empty());
+}
+
 // The text of a PDF's first page.
 std::string eerste_pagina(const fs::path& pdf) {
     const std::string opdracht = "pdftotext -f 1 -l 1 '" + pdf.string() + "' -";

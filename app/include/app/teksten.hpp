@@ -87,6 +87,14 @@ inline constexpr std::string_view geen_regels = "ZYL-RAPPORT-009: ruleset JSON m
 inline constexpr std::string_view pdf = "ZYL-RAPPORT-003: PDF-generatie mislukt: ";
 inline constexpr std::string_view map_aanmaken = "ZYL-RAPPORT-004: map aanmaken mislukt: ";
 inline constexpr std::string_view schrijven = "ZYL-RAPPORT-005: schrijven naar schijf mislukt: ";
+// The report's name in a shared folder (as /tmp) holds a link or a file that
+// another user put there first: it is not written through or over.
+inline constexpr std::string_view vreemde_link =
+    "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportpad is in een gedeelde map een symbolische "
+    "koppeling van een andere gebruiker; kies een andere map";
+inline constexpr std::string_view vreemd_bestand =
+    "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportbestand bestaat al in een gedeelde map en is van "
+    "een andere gebruiker; kies een andere map";
 inline constexpr std::string_view benchmark = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
 inline constexpr std::string_view onbekende_gebruiker = "Onbekend";
 }  // namespace rapport

@@ -43,6 +43,15 @@ std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
     return {};
 }
 
+// The answer to a write that failed: the I/O error's text, or what the user
+// should know of a link or file that another user put in a shared folder.
+std::string schrijffout(const platform::BestandsFout& fout) {
+    if (fout.soort == platform::BestandsFout::Soort::AndereEigenaar)
+        return std::string(fout.bestandssoort == platform::Bestandssoort::Link ? teksten::rapport::vreemde_link
+                                                                                 : teksten::rapport::vreemd_bestand);
+    return std::string(teksten::rapport::schrijven) + fout.tekst;
+}
+
 std::optional<std::string> omgevingstekst(const char* naam) {
     const char* w = std::getenv(naam);
     if (!w || !json::is_geldige_utf8(w)) return std::nullopt;
@@ -146,7 +155,7 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
         return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
     if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(std::string(teksten::rapport::schrijven) + w.error().tekst);
+        return unexpected(schrijffout(w.error()));
 
     const auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log,
                                           omgeving.klok);
