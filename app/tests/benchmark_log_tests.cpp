@@ -8,12 +8,14 @@
 #include <regex>
 
 #include "app/commands/benchmark_log.hpp"
+#include "test_support/omgeving.hpp"
 #include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
 using namespace zyl::app;
 using scan_engine_tv::Tijdstip;
+using zyl_test::Tijdzone;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -23,26 +25,6 @@ void vul(ScanSessie& s, nlohmann::json contract) {
     sla_tijden_en_invoer_op(s, s.huidige_scan.load(), t0, t0 + 1500ms, t0 + 4999999us, t0 + 5s + 7ms,
                             std::move(contract));
 }
-
-// Sets TZ for one test and restores it.
-class Tijdzone {
-public:
-    explicit Tijdzone(const char* tz) {
-        if (const char* oud = std::getenv("TZ")) oud_ = oud;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~Tijdzone() {
-        if (oud_)
-            ::setenv("TZ", oud_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> oud_;
-};
 
 TEST(BenchmarkLog, LineHasTheNineKeysInByteOrder) {
     Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");

@@ -29,6 +29,7 @@
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
 #include "json/lezer.hpp"
+#include "test_support/omgeving.hpp"
 #include "test_support/regelset.hpp"
 #include "test_support/tijdelijke_map.hpp"
 
@@ -518,6 +519,55 @@ TEST_F(Dispatcher, AReportInASharedFolderRefusesTheLinkOrFileOfAnotherUser) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(map_ / "nergens.pdf")));
     EXPECT_EQ(namen_in(gedeeld), (std::set<std::string>{"bestand.pdf", "link.pdf", "los.pdf"}));
     EXPECT_TRUE(benchmark_regels().empty());
+}
+
+// Makes `map` the working folder for one test and restores the old one.
+class Werkmap {
+public:
+    explicit Werkmap(const fs::path& map) : oud_(fs::current_path()) { fs::current_path(map); }
+    ~Werkmap() { fs::current_path(oud_); }
+    Werkmap(const Werkmap&) = delete;
+    Werkmap& operator=(const Werkmap&) = delete;
+
+private:
+    fs::path oud_;
+};
+
+// A report folder typed as "~" or beginning with "~/" is the home folder, as
+// the folder picker and a shell read it; "~name" and a "~" further on are
+// ordinary names. A relative path is answered with the absolute path where
+// the report now is, so that the page names a folder the user can find.
+TEST_F(Dispatcher, AReportPathWithATildeIsInTheHomeFolderAndTheAnswerIsAbsolute) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path thuis = map_ / "thuis";
+    fs::create_directories(thuis);
+    fs::create_directories(map_ / "werk");
+    zyl_test::Omgevingsvariabele home("HOME", thuis.string());
+    const Werkmap werkmap(map_ / "werk");
+    const fs::path werk = fs::current_path();
+    const struct {
+        std::string pad;
+        fs::path waar;
+    } gevallen[] = {
+        {"~/Rapporten/zyl_triveld_1.pdf", thuis / "Rapporten" / "zyl_triveld_1.pdf"},
+        {"~/zyl_triveld_2.pdf", thuis / "zyl_triveld_2.pdf"},
+        {"Rapporten/zyl_triveld_3.pdf", werk / "Rapporten" / "zyl_triveld_3.pdf"},
+        {"zyl_triveld_4.pdf", werk / "zyl_triveld_4.pdf"},
+        {"~gebruiker/zyl_triveld_5.pdf", werk / "~gebruiker" / "zyl_triveld_5.pdf"},
+        {"a/~/zyl_triveld_6.pdf", werk / "a" / "~" / "zyl_triveld_6.pdf"},
+        {"~zyl_triveld_7.pdf", werk / "~zyl_triveld_7.pdf"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.pad);
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(g.pad)), "OK \"" + g.waar.string() + "\"");
+        EXPECT_EQ(lees(g.waar).substr(0, 5), "%PDF-");
+    }
+    // A home folder given with a closing "/" gets no second one.
+    home.zet(thuis.string() + "/");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer("~/zyl_triveld_8.pdf")),
+              "OK \"" + (thuis / "zyl_triveld_8.pdf").string() + "\"");
+    EXPECT_FALSE(fs::exists(werk / "~"));
+    EXPECT_EQ(benchmark_regels().size(), 8u);
 }
 
 // The text of a PDF's first page.

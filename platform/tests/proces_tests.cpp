@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@
 
 #include "platform/draad.hpp"
 #include "platform/proces.hpp"
+#include "test_support/omgeving.hpp"
 
 namespace {
 
@@ -98,28 +99,6 @@ TEST(Standaardkanalen, AClosedOneIsOpenedOnDevNullAndAnOpenOneIsLeftAlone) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: descriptor 0, 2: descriptor 1, 4: descriptor 2, 8: the next file";
 }
 
-// Sets TZ for one test and restores it.
-class Tijdzone {
-public:
-    explicit Tijdzone(const char* tz) {
-        if (const char* oud = std::getenv("TZ")) oud_ = oud;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~Tijdzone() {
-        if (oud_)
-            ::setenv("TZ", oud_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    Tijdzone(const Tijdzone&) = delete;
-    Tijdzone& operator=(const Tijdzone&) = delete;
-
-private:
-    std::optional<std::string> oud_;
-};
-
 // The clock read as seconds and nanoseconds is the system's clock.
 TEST(UtcNu, IsTheSystemClockInSecondsAndNanoseconds) {
     const std::time_t voor = std::time(nullptr);
@@ -134,7 +113,7 @@ TEST(UtcNu, IsTheSystemClockInSecondsAndNanoseconds) {
 // converted as any other: the year 9999 is 9999, not a year of the 1600s.
 TEST(LokaleTijd, HoldsYearsPastTheEndOfNanosecondCounts) {
     using namespace std::chrono;
-    const Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const zyl_test::Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
     const struct {
         sys_seconds moment;
         int jaar, maand, dag, uur;
@@ -149,6 +128,21 @@ TEST(LokaleTijd, HoldsYearsPastTheEndOfNanosecondCounts) {
         EXPECT_EQ((std::vector<long>{t.jaar, t.maand, t.dag, t.uur, t.utc_offset_seconden}),
                   (std::vector<long>{g.jaar, g.maand, g.dag, g.uur, g.offset}));
     }
+}
+
+// HOME when it is set and not empty, else the user database's home folder
+// of the process's user.
+TEST(Thuismap, IsHomeElseTheUserDatabasesFolder) {
+    const passwd* gebruiker = ::getpwuid(::geteuid());
+    const std::optional<std::filesystem::path> database =
+        gebruiker && gebruiker->pw_dir && *gebruiker->pw_dir ? std::optional(std::filesystem::path(gebruiker->pw_dir))
+                                                             : std::nullopt;
+    zyl_test::Omgevingsvariabele home("HOME", "/ergens/thuis");
+    EXPECT_EQ(zyl::platform::thuismap(), std::filesystem::path("/ergens/thuis"));
+    home.zet("");
+    EXPECT_EQ(zyl::platform::thuismap(), database);
+    home.zet(std::nullopt);
+    EXPECT_EQ(zyl::platform::thuismap(), database);
 }
 
 // The stack is the size asked for, the name is set, and the work has run

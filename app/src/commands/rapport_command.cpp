@@ -43,6 +43,32 @@ std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
     return {};
 }
 
+// The report path as the system is to read it: "~" alone, or before the
+// first "/", is the home folder, as the folder picker and a shell read it;
+// "~name" and a "~" further on are ordinary names.
+std::expected<std::string, std::string> pad_op_schijf(const std::string& pad) {
+    if (pad != "~" && !pad.starts_with("~/")) return pad;
+    const auto thuis = platform::thuismap();
+    if (!thuis) return std::unexpected(std::string(teksten::rapport::geen_thuismap));
+    std::string uit = thuis->native();
+    if (pad == "~") return uit;
+    // One "/" between the two, also where the home folder ends in one ("/").
+    while (uit.ends_with('/')) uit.pop_back();
+    return uit + pad.substr(1);
+}
+
+// Where the report is: a relative path joined onto the working folder, from
+// which the system read it, so that the page names a folder the user can
+// find; an absolute path as it stands. Where the working folder cannot be
+// told, the path as written is the best answer.
+std::string waar_het_staat(std::string pad) {
+    if (pad.starts_with('/')) return pad;
+    std::error_code fout;
+    const std::filesystem::path werkmap = std::filesystem::current_path(fout);
+    if (fout) return pad;
+    return (werkmap / pad).native();
+}
+
 // The answer to a write that failed: the I/O error's text, or what the user
 // should know of a link or file that another user put in a shared folder.
 std::string schrijffout(const platform::BestandsFout& fout) {
@@ -151,16 +177,16 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     const auto pdf = report_generator::genereer_rapport_pdf(rapport);
     if (!pdf) return unexpected(std::string(teksten::rapport::pdf) + pdf.error());
 
-    if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
-        return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
+    auto pad = pad_op_schijf(invoer.rapport_pad);
+    if (!pad) return unexpected(std::move(pad.error()));
+    if (auto m = maak_ouder_mappen(*pad); !m) return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
-    if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(schrijffout(w.error()));
+    if (auto w = platform::vervang_bestand(*pad, bytes); !w) return unexpected(schrijffout(w.error()));
 
     const auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log,
                                           omgeving.klok);
     if (!b) platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
-    return std::move(invoer.rapport_pad);
+    return waar_het_staat(std::move(*pad));
 }
 
 }  // namespace zyl::app

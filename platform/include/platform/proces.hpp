@@ -1,11 +1,12 @@
-// The running program: its folder, its standard error, the clock and the
-// local time.
+// The running program: its folder, its user's home folder, its standard
+// error, the clock and the local time.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/fout.hpp"
@@ -14,6 +15,12 @@ namespace zyl::platform {
 
 // The folder that holds the running program's file, links resolved.
 std::expected<std::filesystem::path, BestandsFout> programmamap();
+
+// The home folder of the user who runs the program: HOME when it is set and
+// not empty, as a shell's "~" and the desktop's folder picker read it (so
+// that "~" names the same folder everywhere); else the home folder that the
+// user database gives for the process's user. Empty when neither gives one.
+std::optional<std::filesystem::path> thuismap();
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed (0
 // for reading, 1 and 2 for writing); an open one is left as it is. Called

@@ -1,17 +1,20 @@
-// The running program on Linux: /proc/self/exe, standard error,
-// clock_gettime, localtime_r.
+// The running program on Linux: /proc/self/exe, HOME and getpwuid_r,
+// standard error, clock_gettime, localtime_r.
 #include "platform/proces.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zyl::platform {
 
@@ -20,6 +23,22 @@ std::expected<std::filesystem::path, BestandsFout> programmamap() {
     const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
     if (fout) return std::unexpected(BestandsFout::van(fout.value()));
     return programma.parent_path();
+}
+
+std::optional<std::filesystem::path> thuismap() {
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home);
+    std::vector<char> buffer(1024);
+    for (;;) {
+        passwd invoer{};
+        passwd* gevonden = nullptr;
+        const int fout = ::getpwuid_r(::geteuid(), &invoer, buffer.data(), buffer.size(), &gevonden);
+        if (fout == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (fout != 0 || !gevonden || !gevonden->pw_dir || !*gevonden->pw_dir) return std::nullopt;
+        return std::filesystem::path(gevonden->pw_dir);
+    }
 }
 
 void open_gesloten_standaardkanalen() {

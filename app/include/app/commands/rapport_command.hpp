@@ -61,7 +61,9 @@ struct RapportOmgeving {
 };
 RapportOmgeving standaard_rapport_omgeving();
 
-// The command: the written path as received, or an error text.
+// The command: the path of the written report, or an error text. A path that
+// begins with "~/" (or is "~") lies in the home folder, and one that is
+// relative is answered with the absolute path where the report is.
 std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandle& app, ScanSessie& sessie,
                                                                  RapportCommandInvoer invoer,
                                                                  const RapportOmgeving& omgeving =
