@@ -15,7 +15,7 @@ namespace {
 const scan_engine_tv::Klok& vaste_klok() {
     static const scan_engine_tv::Klok klok = [] {
         using namespace std::chrono;
-        return sys_time<nanoseconds>(sys_days{2026y / June / 15} + 12h + 345ms);
+        return scan_engine_tv::Tijdstip::van(sys_days{2026y / June / 15} + 12h + 345ms);
     };
     return klok;
 }

@@ -8,11 +8,14 @@
 #include <regex>
 
 #include "app/commands/benchmark_log.hpp"
+#include "test_support/omgeving.hpp"
 #include "test_support/tijdelijke_map.hpp"
 
 namespace {
 
 using namespace zyl::app;
+using scan_engine_tv::Tijdstip;
+using zyl_test::Tijdzone;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -23,29 +26,9 @@ void vul(ScanSessie& s, nlohmann::json contract) {
                             std::move(contract));
 }
 
-// Sets TZ for one test and restores it.
-class Tijdzone {
-public:
-    explicit Tijdzone(const char* tz) {
-        if (const char* oud = std::getenv("TZ")) oud_ = oud;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~Tijdzone() {
-        if (oud_)
-            ::setenv("TZ", oud_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> oud_;
-};
-
 TEST(BenchmarkLog, LineHasTheNineKeysInByteOrder) {
     Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
-    const auto nu = std::chrono::sys_days{std::chrono::March / 5 / 2026} + 13h + 7min + 9s;
+    const auto nu = Tijdstip::van(std::chrono::sys_days{std::chrono::March / 5 / 2026} + 13h + 7min + 9s);
     const nlohmann::json contract = {{"dataopslag", {{{"naam", "a"}}, {{"naam", "b"}}}},
                                      {"scan_configuratie", {{"scan_modus", "triveld"}, {"deep_dive_documenten", {1, 2, 3}}}}};
     EXPECT_EQ(bouw_benchmarkregel(t0, t0 + 1500ms, t0 + 4999999us, t0 + 5s + 7ms, contract, t0 + 10s, t0 + 10s + 250ms, nu),
@@ -62,13 +45,23 @@ TEST(BenchmarkLog, LineHasTheNineKeysInByteOrder) {
 TEST(BenchmarkLog, LocalTimeHasItsOffsetAndTheFewestFractionDigits) {
     Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
     const auto zomer = std::chrono::sys_days{std::chrono::July / 5 / 2026} + 12h + 7min + 9s;
-    EXPECT_EQ(lokale_tijd_rfc3339(zomer + 123456700ns), "2026-07-05T14:07:09.123456700+02:00");
-    EXPECT_EQ(lokale_tijd_rfc3339(zomer + 123456us), "2026-07-05T14:07:09.123456+02:00");
-    EXPECT_EQ(lokale_tijd_rfc3339(zomer + 120ms), "2026-07-05T14:07:09.120+02:00");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip::van(zomer + 123456700ns)), "2026-07-05T14:07:09.123456700+02:00");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip::van(zomer + 123456us)), "2026-07-05T14:07:09.123456+02:00");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip::van(zomer + 120ms)), "2026-07-05T14:07:09.120+02:00");
     Tijdzone utc("UTC0");
-    EXPECT_EQ(lokale_tijd_rfc3339(zomer), "2026-07-05T12:07:09+00:00");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip::van(zomer)), "2026-07-05T12:07:09+00:00");
     Tijdzone west("<-0330>3:30");
-    EXPECT_EQ(lokale_tijd_rfc3339(zomer), "2026-07-05T08:37:09-03:30");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip::van(zomer)), "2026-07-05T08:37:09-03:30");
+}
+
+// A moment past 2262-04-11, where a count of nanoseconds since 1970 ends.
+TEST(BenchmarkLog, LocalTimeHoldsYearsPastTheEndOfNanosecondCounts) {
+    using namespace std::chrono;
+    Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const auto seconden = [](sys_seconds s) { return s.time_since_epoch().count(); };
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip{seconden(sys_days{year{2262} / 4 / 12}), 0}), "2262-04-12T02:00:00+02:00");
+    EXPECT_EQ(lokale_tijd_rfc3339(Tijdstip{seconden(sys_days{year{9999} / 12 / 31} + 22h + 59min + 59s), 250'000'000}),
+              "9999-12-31T23:59:59.250+01:00");
 }
 
 class LogMap : public ::testing::Test {

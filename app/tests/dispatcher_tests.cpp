@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -27,6 +29,7 @@
 #include "app/shell/in_proces.hpp"
 #include "app/state.hpp"
 #include "json/lezer.hpp"
+#include "test_support/omgeving.hpp"
 #include "test_support/regelset.hpp"
 #include "test_support/tijdelijke_map.hpp"
 
@@ -483,6 +486,125 @@ TEST_F(Dispatcher, AReportPathThatIsALinkWritesThroughToTheFileItNames) {
     EXPECT_EQ(namen_in(map_ / "links"), (std::set<std::string>{"bestaand.pdf", "keten.pdf", "los.pdf", "lus.pdf"}));
 }
 
+// In a shared folder with the sticky bit (as /tmp) anyone may put a link or
+// a file under the report's predictable name first: another user's link
+// there is not followed, and another user's file is not written, each with a
+// message that says why; the link, what it names and the file stay as they
+// were.
+TEST_F(Dispatcher, AReportInASharedFolderRefusesTheLinkOrFileOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a link and a file of another user";
+    ASSERT_EQ(scan(), geslaagde_scan);
+    constexpr uid_t andere = 4202;
+    const fs::path gedeeld = map_ / "gedeeld";
+    fs::create_directories(gedeeld);
+    fs::permissions(gedeeld, fs::perms(01777));
+    schrijf(map_ / "eigen.pdf", "mijn bestand");
+    fs::create_symlink(map_ / "eigen.pdf", gedeeld / "link.pdf");
+    fs::create_symlink(map_ / "nergens.pdf", gedeeld / "los.pdf");
+    schrijf(gedeeld / "bestand.pdf", "van een ander");
+    fs::permissions(gedeeld / "bestand.pdf", fs::perms(0666));
+    for (const char* naam : {"link.pdf", "los.pdf", "bestand.pdf"})
+        ASSERT_EQ(::lchown((gedeeld / naam).c_str(), andere, andere), 0);
+    const std::string link =
+        R"(ERR "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportpad is in een gedeelde map een )"
+        R"(symbolische koppeling van een andere gebruiker; kies een andere map")";
+    const std::string bestand =
+        R"(ERR "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportbestand bestaat al in een gedeelde )"
+        R"(map en is van een andere gebruiker; kies een andere map")";
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "link.pdf").string())), link);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "los.pdf").string())), link);
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer((gedeeld / "bestand.pdf").string())), bestand);
+    EXPECT_EQ(lees(map_ / "eigen.pdf"), "mijn bestand");
+    EXPECT_EQ(lees(gedeeld / "bestand.pdf"), "van een ander");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(map_ / "nergens.pdf")));
+    EXPECT_EQ(namen_in(gedeeld), (std::set<std::string>{"bestand.pdf", "link.pdf", "los.pdf"}));
+    EXPECT_TRUE(benchmark_regels().empty());
+}
+
+// Makes `map` the working folder for one test and restores the old one.
+class Werkmap {
+public:
+    explicit Werkmap(const fs::path& map) : oud_(fs::current_path()) { fs::current_path(map); }
+    ~Werkmap() { fs::current_path(oud_); }
+    Werkmap(const Werkmap&) = delete;
+    Werkmap& operator=(const Werkmap&) = delete;
+
+private:
+    fs::path oud_;
+};
+
+// A report folder typed as "~" or beginning with "~/" is the home folder, as
+// the folder picker and a shell read it; "~name" and a "~" further on are
+// ordinary names. A relative path is answered with the absolute path where
+// the report now is, so that the page names a folder the user can find.
+TEST_F(Dispatcher, AReportPathWithATildeIsInTheHomeFolderAndTheAnswerIsAbsolute) {
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path thuis = map_ / "thuis";
+    fs::create_directories(thuis);
+    fs::create_directories(map_ / "werk");
+    zyl_test::Omgevingsvariabele home("HOME", thuis.string());
+    const Werkmap werkmap(map_ / "werk");
+    const fs::path werk = fs::current_path();
+    const struct {
+        std::string pad;
+        fs::path waar;
+    } gevallen[] = {
+        {"~/Rapporten/zyl_triveld_1.pdf", thuis / "Rapporten" / "zyl_triveld_1.pdf"},
+        {"~/zyl_triveld_2.pdf", thuis / "zyl_triveld_2.pdf"},
+        {"Rapporten/zyl_triveld_3.pdf", werk / "Rapporten" / "zyl_triveld_3.pdf"},
+        {"zyl_triveld_4.pdf", werk / "zyl_triveld_4.pdf"},
+        {"~gebruiker/zyl_triveld_5.pdf", werk / "~gebruiker" / "zyl_triveld_5.pdf"},
+        {"a/~/zyl_triveld_6.pdf", werk / "a" / "~" / "zyl_triveld_6.pdf"},
+        {"~zyl_triveld_7.pdf", werk / "~zyl_triveld_7.pdf"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.pad);
+        EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer(g.pad)), "OK \"" + g.waar.string() + "\"");
+        EXPECT_EQ(lees(g.waar).substr(0, 5), "%PDF-");
+    }
+    // A home folder given with a closing "/" gets no second one.
+    home.zet(thuis.string() + "/");
+    EXPECT_EQ(roep("genereer_rapport_command", rapport_invoer("~/zyl_triveld_8.pdf")),
+              "OK \"" + (thuis / "zyl_triveld_8.pdf").string() + "\"");
+    EXPECT_FALSE(fs::exists(werk / "~"));
+    EXPECT_EQ(benchmark_regels().size(), 8u);
+}
+
+// The text of a PDF's first page.
+std::string eerste_pagina(const fs::path& pdf) {
+    const std::string opdracht = "pdftotext -f 1 -l 1 '" + pdf.string() + "' -";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(opdracht.c_str(), "r"), ::pclose);
+    std::string uit;
+    char blok[4096];
+    for (std::size_t n; p && (n = std::fread(blok, 1, sizeof blok, p.get())) > 0;) uit.append(blok, n);
+    return uit;
+}
+
+// A clock that stands at `nu`.
+scan_engine_tv::Klok klok_op(std::chrono::sys_seconds nu) {
+    return [nu] { return scan_engine_tv::Tijdstip{nu.time_since_epoch().count(), 0}; };
+}
+
+// "Now" past 2262-04-11, where a count of nanoseconds since 1970 ends, is
+// the date on the cover all the same.
+TEST_F(Dispatcher, TheCoverDateHoldsAClockPastTheYear2262) {
+    using namespace std::chrono;
+    ASSERT_EQ(scan(), geslaagde_scan);
+    const fs::path pad = map_ / "r.pdf";
+    const struct {
+        sys_seconds nu;
+        const char* datum;
+    } gevallen[] = {
+        {sys_days{year{2262} / 4 / 12}, "Datum: 2262-04-12T00:00:00+00:00"},
+        {sys_days{year{9999} / 12 / 31} + 23h + 59min + 59s, "Datum: 9999-12-31T23:59:59+00:00"},
+    };
+    for (const auto& g : gevallen) {
+        instellingen_.rapport.klok = klok_op(g.nu);
+        ASSERT_EQ(roep("genereer_rapport_command", rapport_invoer(pad.string())), "OK \"" + pad.string() + "\"");
+        EXPECT_NE(eerste_pagina(pad).find(g.datum), std::string::npos) << eerste_pagina(pad);
+    }
+}
+
 TEST_F(Dispatcher, AMissingResourceFolderFailsScanAndReport) {
     ASSERT_EQ(scan(), geslaagde_scan);
     auto oude = sessie_;
@@ -673,10 +795,11 @@ TEST_F(Dispatcher, ABenchmarkLogThatIsNoRegularFileIsRefusedAndTheReportIsMade) 
 TEST(RapportCommand, HelpersForDateUserAndFindings) {
     using namespace std::chrono;
     const auto t = sys_days{March / 5 / 2026} + 14h + 7min + 9s;
-    EXPECT_EQ(datum(t), "2026-03-05T14:07:09+00:00");
-    EXPECT_EQ(datum(t + 250ms), "2026-03-05T14:07:09.250+00:00");
-    EXPECT_EQ(datum(t + 123456700ns), "2026-03-05T14:07:09.123456700+00:00");
-    EXPECT_EQ(datum(t + 5us), "2026-03-05T14:07:09.000005+00:00");
+    using scan_engine_tv::Tijdstip;
+    EXPECT_EQ(datum(Tijdstip::van(t)), "2026-03-05T14:07:09+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 250ms)), "2026-03-05T14:07:09.250+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 123456700ns)), "2026-03-05T14:07:09.123456700+00:00");
+    EXPECT_EQ(datum(Tijdstip::van(t + 5us)), "2026-03-05T14:07:09.000005+00:00");
 
     const auto toelichtingen = bouw_regel_toelichtingen(nlohmann::json::parse(
         R"([{"rule_id":"R1","toelichting":"oud"},{"rule_id":"R1","toelichting":"nieuw","aanbeveling":7},)"

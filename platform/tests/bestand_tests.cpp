@@ -16,8 +16,10 @@
 #include <future>
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/bestand.hpp"
@@ -258,16 +260,15 @@ ino_t inode_van(const fs::path& p) {
     return info.st_ino;
 }
 
-// Runs `werk` in a child process as a user without privileges: as root the
-// child takes the unprivileged user 65534 (root may write in any folder),
-// otherwise it stays who it is. What `werk` returns comes back as text.
-std::string als_gewone_gebruiker(const std::function<std::string()>& werk) {
+// Runs `werk` in a child process as the user `uid` (root may take any; any
+// other process only itself). What `werk` returns comes back as text.
+std::string als_gebruiker(uid_t uid, const std::function<std::string()>& werk) {
     int pijp[2];
     if (::pipe(pijp) != 0) return "pipe failed";
     const pid_t kind = ::fork();
     if (kind == 0) {
         ::close(pijp[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(2);
         const std::string uit = werk();
         const bool geschreven = ::write(pijp[1], uit.data(), uit.size()) == static_cast<ssize_t>(uit.size());
@@ -284,7 +285,21 @@ std::string als_gewone_gebruiker(const std::function<std::string()>& werk) {
     return uit;
 }
 
+// Runs `werk` in a child process as a user without privileges: as root the
+// child takes the unprivileged user 65534 (root may write in any folder),
+// otherwise it stays who it is.
+std::string als_gewone_gebruiker(const std::function<std::string()>& werk) {
+    return als_gebruiker(::geteuid() == 0 ? 65534 : ::geteuid(), werk);
+}
+
 std::string uitkomst(const std::expected<void, BestandsFout>& r) { return r ? "OK" : r.error().tekst; }
+
+// The names in a folder.
+std::set<std::string> namen_in(const fs::path& map) {
+    std::set<std::string> uit;
+    for (const auto& e : fs::directory_iterator(map)) uit.insert(e.path().filename().string());
+    return uit;
+}
 
 // A folder in which the process may make no file, with a report in it that
 // it may write: the report is written in place (same inode), and a new file
@@ -327,6 +342,110 @@ TEST_F(Bestanden, WritesInPlaceWhereTheFolderLetsOnlyTheOwnerReplaceTheFile) {
     EXPECT_EQ(lees(rapport), "nieuw");
     EXPECT_EQ(inode_van(rapport), inode);
     EXPECT_EQ(std::distance(fs::directory_iterator(map), fs::directory_iterator()), 1);
+}
+
+// A shared folder with the sticky bit (as /tmp), where anyone may put a link
+// or a file under the report's name first. A link there is followed only
+// where the system's own protection of such folders (fs.protected_symlinks)
+// would follow it: when it belongs to the user or to the folder's owner;
+// another user's file there is neither replaced nor written
+// (fs.protected_regular). What is refused stays as it was, and nothing is
+// made where a refused link points. Outside such a folder a link is followed
+// whoever made it. Run as root and as a user without privileges: the folder
+// belongs to a third user, the foreign links and files to a fourth.
+TEST_F(Bestanden, InASharedFolderOnlyTheLinksAndFilesOfTheUserOrTheFolderOwnerAreUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs links and files of other users";
+    constexpr uid_t map_eigenaar = 4201;
+    constexpr uid_t vreemde = 4202;
+    const std::string vreemde_link = "path names a symbolic link of another user in a shared folder";
+    const std::string vreemd_bestand = "path names a file of another user in a shared folder";
+    fs::permissions(map_, fs::perms(0755));
+    for (const uid_t gebruiker : {uid_t{0}, uid_t{65534}}) {
+        SCOPED_TRACE("as user " + std::to_string(gebruiker));
+        const fs::path basis = map_ / std::to_string(gebruiker);
+        const fs::path gedeeld = basis / "gedeeld";  // 01777, of the folder's owner
+        const fs::path open = basis / "open";        // 0777 without the sticky bit
+        const fs::path eigen = basis / "eigen";      // the user's own
+        for (const auto& [map, eigenaar, modus] : {std::tuple{gedeeld, map_eigenaar, 01777},
+                                                   std::tuple{open, map_eigenaar, 0777},
+                                                   std::tuple{eigen, gebruiker, 0755}}) {
+            fs::create_directories(map);
+            ASSERT_EQ(::chown(map.c_str(), eigenaar, eigenaar), 0);
+            ASSERT_EQ(::chmod(map.c_str(), static_cast<mode_t>(modus)), 0);
+        }
+        const auto link = [](const fs::path& doel, const fs::path& pad, uid_t eigenaar) {
+            fs::create_symlink(doel, pad);
+            EXPECT_EQ(::lchown(pad.c_str(), eigenaar, eigenaar), 0);
+        };
+        const auto bestand = [&](const fs::path& pad, uid_t eigenaar, mode_t modus) {
+            schrijf(pad.lexically_relative(map_).string(), "oud");
+            EXPECT_EQ(::chown(pad.c_str(), eigenaar, eigenaar), 0);
+            EXPECT_EQ(::chmod(pad.c_str(), modus), 0);
+        };
+        struct G {
+            const char* wat;
+            fs::path pad;   // the report's path
+            fs::path doel;  // what it names in the end
+            std::string verwacht;
+        };
+        const G gevallen[] = {
+            {"the user's link", gedeeld / "eigen-link.pdf", eigen / "a.pdf", "OK"},
+            {"the folder owner's link", gedeeld / "eigenaar-link.pdf", eigen / "b.pdf", "OK"},
+            {"a foreign link", gedeeld / "vreemde-link.pdf", eigen / "c.pdf", vreemde_link},
+            {"a foreign dangling link", gedeeld / "losse-link.pdf", eigen / "d.pdf", vreemde_link},
+            {"the user's link to a foreign link", eigen / "keten.pdf", eigen / "e.pdf", vreemde_link},
+            {"a foreign link outside a sticky folder", open / "vreemde-link.pdf", eigen / "f.pdf", "OK"},
+            {"a foreign file", gedeeld / "vreemd.pdf", gedeeld / "vreemd.pdf", vreemd_bestand},
+            {"the user's old report", gedeeld / "eigen.pdf", gedeeld / "eigen.pdf", "OK"},
+        };
+        for (const char* naam : {"a.pdf", "b.pdf", "c.pdf", "e.pdf", "f.pdf"}) bestand(eigen / naam, gebruiker, 0600);
+        link(eigen / "a.pdf", gevallen[0].pad, gebruiker);
+        link(eigen / "b.pdf", gevallen[1].pad, map_eigenaar);
+        link(eigen / "c.pdf", gevallen[2].pad, vreemde);
+        link(eigen / "d.pdf", gevallen[3].pad, vreemde);
+        link(eigen / "e.pdf", gedeeld / "vreemde-link-e.pdf", vreemde);
+        link("../gedeeld/vreemde-link-e.pdf", gevallen[4].pad, gebruiker);
+        link(eigen / "f.pdf", gevallen[5].pad, vreemde);
+        bestand(gevallen[6].pad, vreemde, 0666);
+        bestand(gevallen[7].pad, gebruiker, 0640);
+        const auto inode_vreemd = inode_van(gevallen[6].pad);
+        const auto voor_gedeeld = namen_in(gedeeld);
+
+        const std::string uit = als_gebruiker(gebruiker, [&] {
+            std::string s;
+            for (const G& g : gevallen) s += std::string(g.wat) + ": " + uitkomst(zyl::platform::vervang_bestand(g.pad, "nieuw")) + "\n";
+            return s;
+        });
+        std::string verwacht;
+        for (const G& g : gevallen) verwacht += std::string(g.wat) + ": " + g.verwacht + "\n";
+        EXPECT_EQ(uit, verwacht);
+        // Every link is still a link.
+        for (const G& g : gevallen) {
+            SCOPED_TRACE(g.wat);
+            if (g.doel == eigen / "d.pdf") {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(g.doel)));
+            } else {
+                EXPECT_EQ(lees(g.doel), g.verwacht == "OK" ? "nieuw" : "oud");
+            }
+            if (g.pad != g.doel) {
+                EXPECT_TRUE(fs::is_symlink(fs::symlink_status(g.pad)));
+            }
+        }
+        // The foreign file is the same file with its owner and mode, and the
+        // user's old report has its own.
+        struct stat info {};
+        ASSERT_EQ(::stat(gevallen[6].pad.c_str(), &info), 0);
+        EXPECT_EQ(info.st_ino, inode_vreemd);
+        EXPECT_EQ(info.st_uid, vreemde);
+        EXPECT_EQ(info.st_mode & 07777, 0666u);
+        ASSERT_EQ(::stat(gevallen[7].pad.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, gebruiker);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        // No temporary file is left behind, and no file is made where the
+        // dangling link points.
+        EXPECT_EQ(namen_in(gedeeld), voor_gedeeld);
+        EXPECT_EQ(namen_in(eigen), (std::set<std::string>{"a.pdf", "b.pdf", "c.pdf", "e.pdf", "f.pdf", "keten.pdf"}));
+    }
 }
 
 // Paths up to the system's limit (4,095 bytes) whose temporary name beside

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,11 +12,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/draad.hpp"
 #include "platform/proces.hpp"
+#include "test_support/omgeving.hpp"
 
 namespace {
 
@@ -91,6 +97,52 @@ TEST(Standaardkanalen, AClosedOneIsOpenedOnDevNullAndAnOpenOneIsLeftAlone) {
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: descriptor 0, 2: descriptor 1, 4: descriptor 2, 8: the next file";
+}
+
+// The clock read as seconds and nanoseconds is the system's clock.
+TEST(UtcNu, IsTheSystemClockInSecondsAndNanoseconds) {
+    const std::time_t voor = std::time(nullptr);
+    const auto nu = zyl::platform::utc_nu();
+    const std::time_t na = std::time(nullptr);
+    EXPECT_GE(nu.seconden, voor);
+    EXPECT_LE(nu.seconden, na);
+    EXPECT_LT(nu.nanoseconden, 1'000'000'000u);
+}
+
+// Moments past 2262-04-11, where a count of nanoseconds since 1970 ends, are
+// converted as any other: the year 9999 is 9999, not a year of the 1600s.
+TEST(LokaleTijd, HoldsYearsPastTheEndOfNanosecondCounts) {
+    using namespace std::chrono;
+    const zyl_test::Tijdzone tz("CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct {
+        sys_seconds moment;
+        int jaar, maand, dag, uur;
+        long offset;
+    } gevallen[] = {
+        {sys_days{year{2026} / 3 / 5} + 13h, 2026, 3, 5, 14, 3600},
+        {sys_days{year{2262} / 4 / 12}, 2262, 4, 12, 2, 7200},
+        {sys_days{year{9999} / 12 / 31} + 22h, 9999, 12, 31, 23, 3600},
+    };
+    for (const auto& g : gevallen) {
+        const auto t = zyl::platform::lokale_tijd(g.moment);
+        EXPECT_EQ((std::vector<long>{t.jaar, t.maand, t.dag, t.uur, t.utc_offset_seconden}),
+                  (std::vector<long>{g.jaar, g.maand, g.dag, g.uur, g.offset}));
+    }
+}
+
+// HOME when it is set and not empty, else the user database's home folder
+// of the process's user.
+TEST(Thuismap, IsHomeElseTheUserDatabasesFolder) {
+    const passwd* gebruiker = ::getpwuid(::geteuid());
+    const std::optional<std::filesystem::path> database =
+        gebruiker && gebruiker->pw_dir && *gebruiker->pw_dir ? std::optional(std::filesystem::path(gebruiker->pw_dir))
+                                                             : std::nullopt;
+    zyl_test::Omgevingsvariabele home("HOME", "/ergens/thuis");
+    EXPECT_EQ(zyl::platform::thuismap(), std::filesystem::path("/ergens/thuis"));
+    home.zet("");
+    EXPECT_EQ(zyl::platform::thuismap(), database);
+    home.zet(std::nullopt);
+    EXPECT_EQ(zyl::platform::thuismap(), database);
 }
 
 // The stack is the size asked for, the name is set, and the work has run

@@ -157,7 +157,7 @@ Uitkomst datumvenster(std::string_view r, const json& root, std::uint32_t maande
     if (!tijdstip)
         return std::unexpected(
             ScanFout::ongekende_syntax(fmt::format(fmt::runtime(teksten::geen_geldige_datum), pad, tekst)));
-    const auto grens = maanden_terug(Tijdstip::van(klok ? klok() : systeem_klok()()), n);
+    const auto grens = maanden_terug(klok ? klok() : systeem_klok()(), n);
     if (!grens) return std::unexpected(ScanFout::ongekende_syntax(std::string(teksten::datumberekening_mislukt)));
     return *tijdstip >= *grens;
 }

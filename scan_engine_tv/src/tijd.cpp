@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/proces.hpp"
 #include "witruimte.hpp"
 
 namespace scan_engine_tv {
@@ -145,7 +146,10 @@ Tijdstip Tijdstip::van(sys_time<nanoseconds> t) {
 }
 
 const Klok& systeem_klok() {
-    static const Klok klok = [] { return time_point_cast<nanoseconds>(system_clock::now()); };
+    static const Klok klok = [] {
+        const zyl::platform::UtcTijd nu = zyl::platform::utc_nu();
+        return Tijdstip{nu.seconden, nu.nanoseconden};
+    };
     return klok;
 }
 

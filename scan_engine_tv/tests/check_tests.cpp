@@ -25,7 +25,7 @@ json lees(const std::string& tekst) {
 
 // "Now" in these tests: 2026-03-31T12:00:00Z.
 sys_time<nanoseconds> vast_nu() { return sys_days{year{2026} / 3 / 31} + 12h; }
-const scan_engine_tv::Klok vaste_klok = [] { return vast_nu(); };
+const scan_engine_tv::Klok vaste_klok = [] { return Tijdstip::van(vast_nu()); };
 
 const char* const contract_tekst = R"({
   "organisatie": {"verwerkingen_buiten_eer": true, "naam": "Acme", "leeg": "", "quote": "\"ja\"",
@@ -220,6 +220,39 @@ TEST(EvalueerCheck, DateWindowReachesTheEarliestSupportedDate) {
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.expressie);
         EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check(g.expressie, c, g.maanden, vaste_klok)), g.verwacht);
+    }
+}
+
+// A clock that stands at `nu`.
+scan_engine_tv::Klok klok_op(sys_seconds nu) {
+    return [nu] { return Tijdstip{nu.time_since_epoch().count(), 0}; };
+}
+
+// "Now" past 2262-04-11, where a count of nanoseconds since 1970 ends: the
+// window of a month reaches back from that year, so a date in 2030 lies
+// far before it and one a day before "now" inside it.
+TEST(EvalueerCheck, DateWindowHoldsAClockPastTheYear2262) {
+    const json c = {{"a", true},
+                    {"d2030", "2030-01-01T00:00:00Z"},
+                    {"d2262", "2262-04-11T00:00:00Z"},
+                    {"d9999", "9999-06-14T12:00:00Z"},
+                    {"ver", "9999-12-31T23:59:59Z"}};
+    const struct {
+        sys_seconds nu;
+        const char* expressie;
+        const char* verwacht;
+    } gevallen[] = {
+        {sys_days{year{2262} / 4 / 12}, "a == true AND d2030 binnen 1 maanden", "false"},
+        {sys_days{year{2262} / 4 / 12}, "a == true AND d2262 binnen 1 maanden", "true"},
+        {sys_days{year{2262} / 4 / 12}, "a == true AND ver binnen 0 maanden", "true"},
+        {sys_days{year{9999} / 6 / 15} + 12h, "a == true AND d2030 binnen 1 maanden", "false"},
+        {sys_days{year{9999} / 6 / 15} + 12h, "a == true AND d2262 binnen 1 maanden", "false"},
+        {sys_days{year{9999} / 6 / 15} + 12h, "a == true AND d9999 binnen 1 maanden", "true"},
+        {sys_days{year{9999} / 6 / 15} + 12h, "a == true AND d9999 binnen 0 maanden", "false"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.expressie);
+        EXPECT_EQ(uitkomst(scan_engine_tv::evalueer_check(g.expressie, c, 12, klok_op(g.nu))), g.verwacht);
     }
 }
 

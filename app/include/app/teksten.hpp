@@ -86,7 +86,19 @@ inline constexpr std::string_view ruleset_parsen = "ZYL-RAPPORT-009: ruleset JSO
 inline constexpr std::string_view geen_regels = "ZYL-RAPPORT-009: ruleset JSON mist 'regels'-array";
 inline constexpr std::string_view pdf = "ZYL-RAPPORT-003: PDF-generatie mislukt: ";
 inline constexpr std::string_view map_aanmaken = "ZYL-RAPPORT-004: map aanmaken mislukt: ";
+// A report path that begins with "~" while no home folder is known.
+inline constexpr std::string_view geen_thuismap =
+    "ZYL-RAPPORT-004: map aanmaken mislukt: de thuismap (~) is onbekend: HOME is niet gezet en de "
+    "gebruikersdatabase noemt geen thuismap";
 inline constexpr std::string_view schrijven = "ZYL-RAPPORT-005: schrijven naar schijf mislukt: ";
+// The report's name in a shared folder (as /tmp) holds a link or a file that
+// another user put there first: it is not written through or over.
+inline constexpr std::string_view vreemde_link =
+    "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportpad is in een gedeelde map een symbolische "
+    "koppeling van een andere gebruiker; kies een andere map";
+inline constexpr std::string_view vreemd_bestand =
+    "ZYL-RAPPORT-005: schrijven naar schijf geweigerd: het rapportbestand bestaat al in een gedeelde map en is van "
+    "een andere gebruiker; kies een andere map";
 inline constexpr std::string_view benchmark = "ZYL-BENCHMARK-001: benchmarklogregel schrijven mislukt: ";
 inline constexpr std::string_view onbekende_gebruiker = "Onbekend";
 }  // namespace rapport

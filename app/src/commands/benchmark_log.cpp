@@ -27,21 +27,19 @@ std::optional<T> kopie(Slot<T>& slot) {
 
 std::filesystem::path benchmark_log_pad() { return ZYL_BENCHMARK_LOG_PAD; }
 
-std::string lokale_tijd_rfc3339(std::chrono::system_clock::time_point moment) {
-    const auto seconden = std::chrono::floor<std::chrono::seconds>(moment);
-    const auto nanos =
-        static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(moment - seconden).count());
-    const platform::LokaleTijd lokaal = platform::lokale_tijd(seconden);
+std::string lokale_tijd_rfc3339(scan_engine_tv::Tijdstip moment) {
+    const platform::LokaleTijd lokaal =
+        platform::lokale_tijd(std::chrono::sys_seconds{std::chrono::seconds{moment.seconden}});
     const long offset = lokaal.utc_offset_seconden;
     const long minuten = (offset < 0 ? -offset : offset) / 60;
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{}{:02}:{:02}", lokaal.jaar, lokaal.maand, lokaal.dag,
-                       lokaal.uur, lokaal.minuut, lokaal.seconde, scan_engine_tv::seconde_breuk(nanos),
+                       lokaal.uur, lokaal.minuut, lokaal.seconde, scan_engine_tv::seconde_breuk(moment.nanoseconden),
                        offset < 0 ? '-' : '+', minuten / 60, minuten % 60);
 }
 
 std::string bouw_benchmarkregel(Moment scan_start, Moment ruleset_geladen, Moment regels_geevalueerd,
                                 Moment scoring_klaar, const nlohmann::json& contract, Moment rapport_start,
-                                Moment pdf_geschreven, std::chrono::system_clock::time_point nu) {
+                                Moment pdf_geschreven, scan_engine_tv::Tijdstip nu) {
     std::uint64_t dataopslag = 0;
     std::uint64_t documenten = 0;
     std::string scan_modus;
@@ -68,7 +66,8 @@ std::string bouw_benchmarkregel(Moment scan_start, Moment ruleset_geladen, Momen
 }
 
 std::expected<void, std::string> schrijf_benchmarkregel(ScanSessie& sessie, Moment rapport_start,
-                                                        Moment pdf_geschreven, const std::filesystem::path& log_pad) {
+                                                        Moment pdf_geschreven, const std::filesystem::path& log_pad,
+                                                        const scan_engine_tv::Klok& klok) {
     const auto scan_start = kopie(sessie.scan_start);
     const auto ruleset_geladen = kopie(sessie.ruleset_geladen);
     const auto regels_geevalueerd = kopie(sessie.regels_geevalueerd);
@@ -77,8 +76,7 @@ std::expected<void, std::string> schrijf_benchmarkregel(ScanSessie& sessie, Mome
     if (!scan_start || !ruleset_geladen || !regels_geevalueerd || !scoring_klaar || !contract) return {};
 
     const std::string regel = bouw_benchmarkregel(*scan_start, *ruleset_geladen, *regels_geevalueerd, *scoring_klaar,
-                                                  *contract, rapport_start, pdf_geschreven,
-                                                  std::chrono::system_clock::now()) +
+                                                  *contract, rapport_start, pdf_geschreven, klok()) +
                               "\n";
     std::error_code genegeerd;
     std::filesystem::create_directories(log_pad.parent_path(), genegeerd);

@@ -43,6 +43,41 @@ std::expected<void, std::string> maak_ouder_mappen(const std::string& pad) {
     return {};
 }
 
+// The report path as the system is to read it: "~" alone, or before the
+// first "/", is the home folder, as the folder picker and a shell read it;
+// "~name" and a "~" further on are ordinary names.
+std::expected<std::string, std::string> pad_op_schijf(const std::string& pad) {
+    if (pad != "~" && !pad.starts_with("~/")) return pad;
+    const auto thuis = platform::thuismap();
+    if (!thuis) return std::unexpected(std::string(teksten::rapport::geen_thuismap));
+    std::string uit = thuis->native();
+    if (pad == "~") return uit;
+    // One "/" between the two, also where the home folder ends in one ("/").
+    while (uit.ends_with('/')) uit.pop_back();
+    return uit + pad.substr(1);
+}
+
+// Where the report is: a relative path joined onto the working folder, from
+// which the system read it, so that the page names a folder the user can
+// find; an absolute path as it stands. Where the working folder cannot be
+// told, the path as written is the best answer.
+std::string waar_het_staat(std::string pad) {
+    if (pad.starts_with('/')) return pad;
+    std::error_code fout;
+    const std::filesystem::path werkmap = std::filesystem::current_path(fout);
+    if (fout) return pad;
+    return (werkmap / pad).native();
+}
+
+// The answer to a write that failed: the I/O error's text, or what the user
+// should know of a link or file that another user put in a shared folder.
+std::string schrijffout(const platform::BestandsFout& fout) {
+    if (fout.soort == platform::BestandsFout::Soort::AndereEigenaar)
+        return std::string(fout.bestandssoort == platform::Bestandssoort::Link ? teksten::rapport::vreemde_link
+                                                                                 : teksten::rapport::vreemd_bestand);
+    return std::string(teksten::rapport::schrijven) + fout.tekst;
+}
+
 std::optional<std::string> omgevingstekst(const char* naam) {
     const char* w = std::getenv(naam);
     if (!w || !json::is_geldige_utf8(w)) return std::nullopt;
@@ -90,10 +125,7 @@ report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResulta
     return b;
 }
 
-std::string datum(std::chrono::system_clock::time_point moment) {
-    return scan_engine_tv::utc_tekst(
-        scan_engine_tv::Tijdstip::van(std::chrono::time_point_cast<std::chrono::nanoseconds>(moment)));
-}
+std::string datum(scan_engine_tv::Tijdstip moment) { return scan_engine_tv::utc_tekst(moment); }
 
 std::string uitgevoerd_door() {
     if (auto u = omgevingstekst("USER")) return *u;
@@ -135,7 +167,7 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     for (auto& r : **resultaten) rapport.bevindingen.push_back(bouw_rapport_rij(std::move(r), toelichtingen));
     rapport.organisatie_naam = invoer.organisatie_naam;
     rapport.scan_id = invoer.scan_id;
-    rapport.datum = datum(std::chrono::system_clock::now());
+    rapport.datum = datum(omgeving.klok());
     rapport.uitgevoerd_door = uitgevoerd_door();
     rapport.conformiteit = (*score)->compliance_percentage;
     rapport.hoog = (*score)->hoog;
@@ -145,16 +177,16 @@ std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandl
     const auto pdf = report_generator::genereer_rapport_pdf(rapport);
     if (!pdf) return unexpected(std::string(teksten::rapport::pdf) + pdf.error());
 
-    if (auto m = maak_ouder_mappen(invoer.rapport_pad); !m)
-        return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
+    auto pad = pad_op_schijf(invoer.rapport_pad);
+    if (!pad) return unexpected(std::move(pad.error()));
+    if (auto m = maak_ouder_mappen(*pad); !m) return unexpected(std::string(teksten::rapport::map_aanmaken) + m.error());
     const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
-    if (auto w = platform::vervang_bestand(invoer.rapport_pad, bytes); !w)
-        return unexpected(std::string(teksten::rapport::schrijven) + w.error().tekst);
+    if (auto w = platform::vervang_bestand(*pad, bytes); !w) return unexpected(schrijffout(w.error()));
 
-    if (auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log); !b) {
-        platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
-    }
-    return std::move(invoer.rapport_pad);
+    const auto b = schrijf_benchmarkregel(sessie, start, std::chrono::steady_clock::now(), omgeving.benchmark_log,
+                                          omgeving.klok);
+    if (!b) platform::schrijf_standaardfout(std::string(teksten::rapport::benchmark) + b.error() + "\n");
+    return waar_het_staat(std::move(*pad));
 }
 
 }  // namespace zyl::app

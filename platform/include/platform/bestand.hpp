@@ -45,7 +45,12 @@ std::expected<std::string, BestandsFout> lees_hele_bestand(
 // refuses the longer name), the file is written in place instead: created,
 // or truncated and written, so that a failure part-way leaves part of it.
 // A symbolic link is followed (up to 40 in a row), and the file it names is
-// replaced, not the link. A path with a NUL byte, a path whose last
+// replaced, not the link. In a shared folder (world-writable with the sticky
+// bit, as /tmp) a link or file of another user is refused with
+// AndereEigenaar, as the system's protection of such folders would refuse
+// it: one that belongs neither to the process's user nor to the folder's
+// owner, which anyone could have put under the name first; nothing is made
+// where such a link points. A path with a NUL byte, a path whose last
 // component is empty, "." or "..", and an existing folder, FIFO, device or
 // socket are refused without touching anything. A new file gets 0666 less
 // the umask; a replaced one keeps its permissions and, where the process may

@@ -46,23 +46,33 @@ struct BestandsFout {
         GeenToegang,        // the system refuses access
         IsMap,              // a folder stands where a file is needed
         GeenGewoonBestand,  // a FIFO, device, socket, ...: refused before it is read or written
+        // A link or file of another user in a shared folder (world-writable,
+        // with the sticky bit, as /tmp), which the system's protection of
+        // such folders would neither follow nor open for writing: it
+        // belongs neither to the process's user nor to the folder's owner.
+        AndereEigenaar,
         Anders,
     };
     Soort soort = Soort::Anders;
     // The system's error number; 0 for GeenGewoonBestand, which is this
-    // module's own refusal.
+    // module's own refusal, and EACCES for AndereEigenaar, as the system's
+    // protection would refuse it.
     int os_fout = 0;
-    // With GeenGewoonBestand: what the path names.
+    // With GeenGewoonBestand and AndereEigenaar: what the path names.
     Bestandssoort bestandssoort = Bestandssoort::Onbekend;
     // os_fout_tekst(os_fout); for GeenGewoonBestand "path names a FIFO, not
-    // a regular file" and the like, for a path with a NUL byte
-    // nul_in_pad_tekst.
+    // a regular file" and the like, for AndereEigenaar "path names a
+    // symbolic link of another user in a shared folder" (or "a file"), for a
+    // path with a NUL byte nul_in_pad_tekst.
     std::string tekst;
 
     // The error of a system error number, its kind read from the number.
     static BestandsFout van(int os_fout);
     // The refusal of what is no regular file (and no folder).
     static BestandsFout geen_gewoon_bestand(Bestandssoort soort);
+    // The refusal of a link (Link) or a file (GewoonBestand) of another user
+    // in a shared folder.
+    static BestandsFout andere_eigenaar(Bestandssoort soort);
     // The refusal of a path with a NUL byte, which the system would read
     // only up to the NUL (os_fout is the number for an invalid argument).
     static BestandsFout nul_in_pad();

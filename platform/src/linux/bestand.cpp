@@ -52,11 +52,6 @@ void vraag_grote_paginas(char* p, std::size_t n) {
     if (einde > begin) ::madvise(reinterpret_cast<void*>(begin), einde - begin, MADV_HUGEPAGE);
 }
 
-struct SluitBestand {
-    int fd;
-    ~SluitBestand() { ::close(fd); }
-};
-
 // The facts of an opened file that is read or written whole, or why it is
 // none: a folder (as reading it says) or anything else that is no regular
 // file, such as a FIFO, a device or a socket.
@@ -98,17 +93,54 @@ int schrijf_alles(int fd, std::string_view bytes) {
     return 0;
 }
 
-// Writes `bytes` over the file `naam` in the folder `map_fd`: truncated when
-// it `bestaat` (opened without O_CREAT, which a shared folder may refuse for
-// another user's file), else created. Opened without waiting, and refused
-// unless it is a regular file, since something else may have taken its
-// place since it was looked at.
-std::expected<void, BestandsFout> schrijf_ter_plaatse(int map_fd, const std::string& naam, bool bestaat,
-                                                      std::string_view bytes) {
-    const int fd = ::openat(map_fd, naam.c_str(), O_WRONLY | (bestaat ? 0 : O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+// Whether the system's protection of shared folders (fs.protected_symlinks,
+// fs.protected_regular) would refuse to follow or to write what belongs to
+// `eigenaar` in the folder `map`: a folder that anyone may write, with the
+// sticky bit (as /tmp), where anyone may put a link or a file under a name
+// first; what belongs to the process's user or to the folder's owner is
+// used there all the same.
+bool van_ander_in_gedeelde_map(const struct stat& map, uid_t eigenaar) {
+    const bool gedeeld = (map.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return gedeeld && eigenaar != ::geteuid() && eigenaar != map.st_uid;
+}
+
+// A descriptor that is closed when it is replaced or goes out of scope.
+class Handvat {
+public:
+    Handvat() = default;
+    ~Handvat() { sluit(); }
+    Handvat(const Handvat&) = delete;
+    Handvat& operator=(const Handvat&) = delete;
+    void zet(int fd) {
+        sluit();
+        fd_ = fd;
+    }
+    int fd() const { return fd_; }
+
+private:
+    void sluit() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd_ = -1;
+};
+
+// Writes `bytes` over the file `naam` in the folder `map_fd` (whose facts
+// are `map`): truncated when it `bestaat` (opened without O_CREAT, which
+// needs no new name in the folder), else made anew (O_EXCL). Never through a
+// link, since any link of the name has been followed already. Opened without
+// waiting, and refused unless it is a regular file, or when it is another
+// user's in a shared folder: something else may have taken its place since
+// it was looked at, and what was opened decides.
+std::expected<void, BestandsFout> schrijf_ter_plaatse(int map_fd, const struct stat& map, const std::string& naam,
+                                                      bool bestaat, std::string_view bytes) {
+    const int fd = ::openat(map_fd, naam.c_str(),
+                            O_WRONLY | (bestaat ? 0 : O_CREAT | O_EXCL) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                             0666);
     if (fd < 0) return std::unexpected(BestandsFout::van(errno));
-    if (auto info = gewoon_bestand(fd); !info) return sluit_met(fd, std::move(info.error()));
+    const auto info = gewoon_bestand(fd);
+    if (!info) return sluit_met(fd, info.error());
+    if (van_ander_in_gedeelde_map(map, info->st_uid))
+        return sluit_met(fd, BestandsFout::andere_eigenaar(Bestandssoort::GewoonBestand));
     if (::ftruncate(fd, 0) != 0) return sluit_met(fd, BestandsFout::van(errno));
     if (const int fout = schrijf_alles(fd, bytes); fout != 0) return sluit_met(fd, BestandsFout::van(fout));
     if (::fsync(fd) != 0) return sluit_met(fd, BestandsFout::van(errno));
@@ -182,46 +214,64 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
 
     if (heeft_nul(pad)) return unexpected(BestandsFout::nul_in_pad());
 
-    // Follow the links of the last component to the file they name.
+    // Follow the links of the last component to the file they name. Each
+    // step opens the folder of the name and looks at the name in that
+    // opened folder without following it, so that what is decided on (the
+    // folder's and the link's owners, the link's text) is what is used: the
+    // next folder is opened from this one, and the file is made in the last
+    // one. Everything below is done relative to that folder, also because
+    // the temporary name is longer than the file's own, and by its full path
+    // it could pass the system's limit where the file's path does not.
     std::string doel = pad.native();
+    Handvat map;
+    int basis = AT_FDCWD;  // where a relative folder is looked up: a link is read from its own folder
+    struct stat map_info {};
     struct stat oud {};
+    std::string naam;
     bool bestaat = false;
     for (int links = 0;; ++links) {
-        const std::string_view naam = naam_van(doel);
+        naam = naam_van(doel);
         if (naam.empty() || naam == "." || naam == "..") return unexpected(BestandsFout::van(EISDIR));
-        if (::lstat(doel.c_str(), &oud) != 0) {
-            if (errno == ENOENT) break;  // a new file; a missing folder shows when the folder is opened
+        const std::string map_deel(map_van(doel));
+        const int map_fd = ::openat(basis, map_deel.empty() ? "." : map_deel.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (map_fd < 0) return unexpected(BestandsFout::van(errno));
+        map.zet(map_fd);
+        if (::fstat(map_fd, &map_info) != 0) return unexpected(BestandsFout::van(errno));
+        if (::fstatat(map_fd, naam.c_str(), &oud, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) break;  // a new file
             return unexpected(BestandsFout::van(errno));
         }
         if (!S_ISLNK(oud.st_mode)) {
             bestaat = true;
             break;
         }
+        // Where the system would not follow the link, neither does this,
+        // and nothing is made where it points.
+        if (van_ander_in_gedeelde_map(map_info, oud.st_uid))
+            return unexpected(BestandsFout::andere_eigenaar(Bestandssoort::Link));
         if (links == 40) return unexpected(BestandsFout::van(ELOOP));
         std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(doel.c_str(), link.data(), link.size());
+        const ssize_t n = ::readlinkat(map_fd, naam.c_str(), link.data(), link.size());
         if (n < 0) return unexpected(BestandsFout::van(errno));
         if (static_cast<std::size_t>(n) >= link.size()) return unexpected(BestandsFout::van(ENAMETOOLONG));
         link.resize(static_cast<std::size_t>(n));
-        doel = link.starts_with('/') ? link : std::string(map_van(doel)) + link;
+        doel = std::move(link);
+        basis = map_fd;
     }
+    const int map_fd = map.fd();
     if (bestaat) {
         // Only a regular file is replaced; opening anything else could block
         // (a FIFO without a reader) or write to a device.
         if (S_ISDIR(oud.st_mode)) return unexpected(BestandsFout::van(EISDIR));
         if (!S_ISREG(oud.st_mode)) return unexpected(BestandsFout::geen_gewoon_bestand(soort_van(oud.st_mode)));
+        // Another user's file in a shared folder may have been put there for
+        // the report: it is neither written nor replaced (and so its owner
+        // and mode are not given to the report).
+        if (van_ander_in_gedeelde_map(map_info, oud.st_uid))
+            return unexpected(BestandsFout::andere_eigenaar(Bestandssoort::GewoonBestand));
         // A file that could not be written in place is not replaced either.
-        if (::faccessat(AT_FDCWD, doel.c_str(), W_OK, AT_EACCESS) != 0) return unexpected(BestandsFout::van(errno));
+        if (::faccessat(map_fd, naam.c_str(), W_OK, AT_EACCESS) != 0) return unexpected(BestandsFout::van(errno));
     }
-
-    // Everything below is done relative to the opened folder: the temporary
-    // name is longer than the file's own, and by its full path it could
-    // pass the system's limit where the file's path does not.
-    const std::string map(map_van(doel));
-    const std::string naam(naam_van(doel));
-    const int map_fd = ::open(map.empty() ? "." : map.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (map_fd < 0) return unexpected(BestandsFout::van(errno));
-    const SluitBestand sluit_map{map_fd};
 
     // The new file, beside the old one so that the rename stays within one
     // file system. O_EXCL never opens what is already there, a link included.
@@ -241,7 +291,7 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
         // a file system whose names are shorter) may still hold a file that
         // the process may write: that one is written in place.
         if (errno == EACCES || errno == EPERM || errno == ENAMETOOLONG)
-            return schrijf_ter_plaatse(map_fd, naam, bestaat, bytes);
+            return schrijf_ter_plaatse(map_fd, map_info, naam, bestaat, bytes);
         return unexpected(BestandsFout::van(errno));
     }
     const auto mislukt = [&](int fout) {
@@ -266,12 +316,14 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
     fd = -1;
     if (gesloten != 0) return mislukt(errno);
     if (::renameat(map_fd, tijdelijk.c_str(), map_fd, naam.c_str()) != 0) {
-        // A shared folder with the sticky bit lets only a file's owner
-        // replace it; another user's file that the process may write is
-        // written in place.
+        // A folder with the sticky bit lets only a file's owner (and the
+        // folder's) replace it; the folder owner's file, or one in a folder
+        // that is not shared, that the process may write is written in
+        // place.
         const int fout = errno;
         ::unlinkat(map_fd, tijdelijk.c_str(), 0);
-        if (bestaat && (fout == EPERM || fout == EACCES)) return schrijf_ter_plaatse(map_fd, naam, bestaat, bytes);
+        if (bestaat && (fout == EPERM || fout == EACCES))
+            return schrijf_ter_plaatse(map_fd, map_info, naam, bestaat, bytes);
         return unexpected(BestandsFout::van(fout));
     }
     return {};

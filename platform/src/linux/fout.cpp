@@ -41,6 +41,11 @@ BestandsFout BestandsFout::geen_gewoon_bestand(Bestandssoort soort) {
     return {Soort::GeenGewoonBestand, 0, soort, fmt::format("path names {}, not a regular file", wat)};
 }
 
+BestandsFout BestandsFout::andere_eigenaar(Bestandssoort soort) {
+    const char* wat = soort == Bestandssoort::Link ? "a symbolic link" : "a file";
+    return {Soort::AndereEigenaar, EACCES, soort, fmt::format("path names {} of another user in a shared folder", wat)};
+}
+
 BestandsFout BestandsFout::nul_in_pad() {
     return {Soort::Anders, EINVAL, Bestandssoort::Onbekend, std::string(nul_in_pad_tekst)};
 }

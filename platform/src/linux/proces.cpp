@@ -1,15 +1,20 @@
-// The running program on Linux: /proc/self/exe, standard error, localtime_r.
+// The running program on Linux: /proc/self/exe, HOME and getpwuid_r,
+// standard error, clock_gettime, localtime_r.
 #include "platform/proces.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zyl::platform {
 
@@ -18,6 +23,22 @@ std::expected<std::filesystem::path, BestandsFout> programmamap() {
     const std::filesystem::path programma = std::filesystem::read_symlink("/proc/self/exe", fout);
     if (fout) return std::unexpected(BestandsFout::van(fout.value()));
     return programma.parent_path();
+}
+
+std::optional<std::filesystem::path> thuismap() {
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home);
+    std::vector<char> buffer(1024);
+    for (;;) {
+        passwd invoer{};
+        passwd* gevonden = nullptr;
+        const int fout = ::getpwuid_r(::geteuid(), &invoer, buffer.data(), buffer.size(), &gevonden);
+        if (fout == ERANGE && buffer.size() < (std::size_t{1} << 20)) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (fout != 0 || !gevonden || !gevonden->pw_dir || !*gevonden->pw_dir) return std::nullopt;
+        return std::filesystem::path(gevonden->pw_dir);
+    }
 }
 
 void open_gesloten_standaardkanalen() {
@@ -50,10 +71,18 @@ void schrijf_standaardfout(std::string_view regel) {
     pthread_sigmask(SIG_SETMASK, &oud, nullptr);
 }
 
+UtcTijd utc_nu() {
+    timespec nu{};
+    ::clock_gettime(CLOCK_REALTIME, &nu);
+    return {static_cast<std::int64_t>(nu.tv_sec), static_cast<std::uint32_t>(nu.tv_nsec)};
+}
+
 LokaleTijd lokale_tijd(std::chrono::sys_seconds moment) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(moment);
+    // The seconds themselves: system_clock::to_time_t would take them through
+    // the clock's nanoseconds, which end in 2262.
+    const auto t = static_cast<std::time_t>(moment.time_since_epoch().count());
     std::tm lokaal{};
-    localtime_r(&t, &lokaal);
+    if (!localtime_r(&t, &lokaal)) return {1900, 1, 0, 0, 0, 0, 0};
     return {lokaal.tm_year + 1900, lokaal.tm_mon + 1, lokaal.tm_mday, lokaal.tm_hour,
             lokaal.tm_min,         lokaal.tm_sec,     lokaal.tm_gmtoff};
 }

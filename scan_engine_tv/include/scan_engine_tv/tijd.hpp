@@ -24,8 +24,11 @@ struct Tijdstip {
     static Tijdstip van(std::chrono::sys_time<std::chrono::nanoseconds> t);
 };
 
-// The current UTC time. Replaceable, so that a test can fix "now".
-using Klok = std::function<std::chrono::sys_time<std::chrono::nanoseconds>()>;
+// The current UTC time, in a form that holds every year the month arithmetic
+// reaches. Replaceable, so that a test can fix "now".
+using Klok = std::function<Tijdstip()>;
+// The system's clock, read as seconds and nanoseconds (not as one count of
+// nanoseconds, which ends in 2262).
 const Klok& systeem_klok();
 
 // Reads a date and time with a UTC offset in the relaxed RFC 3339 form:

@@ -18,6 +18,7 @@
 #include "app/state.hpp"
 #include "json/record.hpp"
 #include "report_generator/model.hpp"
+#include "scan_engine_tv/tijd.hpp"
 
 namespace zyl::app {
 
@@ -46,19 +47,23 @@ RegelToelichtingen bouw_regel_toelichtingen(const nlohmann::json& regels);
 report_generator::RapportBevinding bouw_rapport_rij(scan_engine_tv::RegelResultaat resultaat,
                                                     const RegelToelichtingen& toelichtingen);
 
-// "now" in UTC as RFC 3339 with "+00:00" and 3, 6 or 9 fraction digits.
-std::string datum(std::chrono::system_clock::time_point moment);
+// A moment in UTC as RFC 3339 with "+00:00" and 3, 6 or 9 fraction digits.
+std::string datum(scan_engine_tv::Tijdstip moment);
 
 // USER, else USERNAME (each when set and valid UTF-8), else "Onbekend".
 std::string uitgevoerd_door();
 
-// Where the benchmark line goes; tests point it elsewhere.
+// Where the benchmark line goes and what time it is; tests point them
+// elsewhere.
 struct RapportOmgeving {
     std::filesystem::path benchmark_log;
+    scan_engine_tv::Klok klok = scan_engine_tv::systeem_klok();
 };
 RapportOmgeving standaard_rapport_omgeving();
 
-// The command: the written path as received, or an error text.
+// The command: the path of the written report, or an error text. A path that
+// begins with "~/" (or is "~") lies in the home folder, and one that is
+// relative is answered with the absolute path where the report is.
 std::expected<std::string, std::string> genereer_rapport_command(shell::AppHandle& app, ScanSessie& sessie,
                                                                  RapportCommandInvoer invoer,
                                                                  const RapportOmgeving& omgeving =
