@@ -194,7 +194,10 @@ case $geval in
     rs="$werk/res/zyl_triveld_ruleset_v1_0_7.json"
     ps="$werk/res/zyl_triveld_ruleset_parameters_v1_3.json"
     cp "$rs" "$werk/regelset.json"
-    ldd "$probe" | grep -q -E 'lib(a|t|ub)san' || ulimit -v 4194304
+    # grep reads all of ldd's output: with -q it could stop early, ldd would
+    # die of SIGPIPE, the pipe would fail and the limit would be set under a
+    # sanitizer after all.
+    ldd "$probe" | grep -E 'lib(a|t|ub)san' >/dev/null || ulimit -v 4194304
     start_sessie "$werk/res"
     roep "$scan"
     rm "$rs"; mkfifo "$rs"
