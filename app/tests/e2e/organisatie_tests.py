@@ -181,6 +181,35 @@ def als_fixture(contract, org):
     return contract
 
 
+class Organisaties(wizard_tests.Groep):
+    def test_each_organisation_gets_the_contract_the_rule_set_tests_scan(self):
+        orgs = organisaties()
+        sessie = self.start()
+        p = Invuller(sessie, type(self).__name__)
+        schrijven = os.environ.get("ZYL_CONTRACTEN_SCHRIJVEN") == "1"
+        verwacht = {}
+        if not schrijven:
+            with open(CONTRACTEN, encoding="utf-8") as f:
+                verwacht = json.load(f)
+            self.assertEqual(sorted(verwacht), sorted(orgs))
+        gebouwd = {}
+        for naam, org in orgs.items():
+            with self.subTest(organisatie=naam):
+                sessie.verzoek("POST", "/refresh", {})
+                p.wacht_op_scherm("scherm0")
+                p.vul_in(org)
+                self.assertEqual(p.afwijkingen_van_de_tabellen(), [])
+                contract = p.vast_contract()
+                if schrijven:
+                    gebouwd[naam] = als_fixture(contract, org)
+                else:
+                    self.assertEqual(contract, met_datums(verwacht[naam]))
+        if schrijven:
+            with open(CONTRACTEN, "w", encoding="utf-8") as f:
+                json.dump(gebouwd, f, ensure_ascii=False, indent=1)
+                f.write("\n")
+
+
 class Toepasselijkheid(wizard_tests.Groep):
     def gekozen(self, p, veld, binnen=""):
         """"ja", "nee" or None: the marked button of a Ja/Nee question."""
@@ -361,6 +390,18 @@ class Toepasselijkheid(wizard_tests.Groep):
         self.assertEqual(p.eigenschap(datum, "value"), "2019-05-01")
         p.verder()
         p.wacht_op_scherm("scherm6")
+
+        # The shipped rules read the date the page sends: a register updated
+        # in 2019 fails the rule that one updated last month passes.
+        oud = p.scan_direct(p.contract())
+        p.terug()
+        p.wacht_op_scherm("scherm4")
+        p.vervang(datum, maanden_geleden(1))
+        p.verder()
+        p.wacht_op_scherm("scherm6")
+        recent = p.scan_direct(p.contract())
+        self.assertEqual(oud["hoog"], recent["hoog"] + 1)
+        self.assertLess(oud["compliance_percentage"], recent["compliance_percentage"])
 
 
 if __name__ == "__main__":

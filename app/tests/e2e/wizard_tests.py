@@ -427,17 +427,17 @@ class UitgebreideScan(Groep):
             getoond = p.resultaat()
 
             # Against a short scan of the same answers: the two documents on
-            # disk are met; the missing privacy policy and the four kinds
-            # without a document are not (two hoog, two midden, one laag).
+            # disk are met; the missing privacy statement and the two kinds
+            # without a document are not (one hoog, two midden).
             for sleutel in ("metadata", "scan_configuratie"):
                 contract[sleutel]["scan_modus"] = "triveld"
             basis = p.scan_direct(contract)
-            niet_goed = basis["hoog"] + basis["midden"] + basis["laag"] + 5
+            niet_goed = basis["hoog"] + basis["midden"] + basis["laag"] + 3
             percentage = (uitgebreid - niet_goed) / uitgebreid * 100.0
             self.assertEqual(getoond["Compliance"], als_percentage(percentage))
-            self.assertEqual(getoond["Hoog risico"], str(basis["hoog"] + 2))
+            self.assertEqual(getoond["Hoog risico"], str(basis["hoog"] + 1))
             self.assertEqual(getoond["Midden risico"], str(basis["midden"] + 2))
-            self.assertEqual(getoond["Laag risico"], str(basis["laag"] + 1))
+            self.assertEqual(getoond["Laag risico"], str(basis["laag"]))
             self.assertEqual(getoond["Beoordeling"], "Rood")
             self.assertGreater(uitgebreid, kort)
 
