@@ -218,6 +218,11 @@ class Toepasselijkheid(wizard_tests.Groep):
                 return waarde
         return None
 
+    def verstuurd(self, p, *velden):
+        """What the contract sends for these fields of the organisational step."""
+        org = p.contract()["organisatorisch"]
+        return [org[veld] for veld in velden]
+
     def naar_stap3(self, p):
         p.kies_modus("triveld")
         p.verder()
@@ -257,33 +262,32 @@ class Toepasselijkheid(wizard_tests.Groep):
         p.ja_nee(besluit + "gedocumenteerd", False)
         p.ja_nee(besluit + "van_toepassing", False)
         self.assertFalse(p.zichtbaar("#geautomatiseerd_detail_wrap"))
-        org = p.contract()["organisatorisch"]
-        self.assertEqual([org[besluit + k] for k in ("van_toepassing", "procedure_aanwezig", "gedocumenteerd")],
+        self.assertEqual(self.verstuurd(p, *(besluit + k for k in ("van_toepassing", "procedure_aanwezig",
+                                                                    "gedocumenteerd"))),
                          [False, NIET_GEVRAAGD, NIET_GEVRAAGD])
         p.ja_nee(besluit + "van_toepassing", True)
         self.assertEqual([self.gekozen(p, besluit + k) for k in ("procedure_aanwezig", "gedocumenteerd")],
                          ["ja", "nee"])
-        org = p.contract()["organisatorisch"]
-        self.assertEqual([org[besluit + k] for k in ("procedure_aanwezig", "gedocumenteerd")], [True, False])
+        self.assertEqual(self.verstuurd(p, besluit + "procedure_aanwezig", besluit + "gedocumenteerd"), [True, False])
 
         # Erasure: Ja, documented Nee, recipients told; then Nee. The right of
         # access alone does not ask about telling recipients.
         p.ja_nee("verwijderprocedure_aanwezig", True)
         p.ja_nee("verwijderprocedure_gedocumenteerd", False)
+        # The notification asked is the one owed to the recipients of the data.
+        self.assertIn("ontvangers", p.tekst('[data-vraag="kennisgevingsplicht_nagekomen"] .hulp'))
         p.ja_nee("kennisgevingsplicht_nagekomen", True)
         p.ja_nee("verwijderprocedure_aanwezig", False)
         p.ja_nee("inzageprocedure_aanwezig", True)
         self.assertFalse(p.zichtbaar("#doc_wrap_verwijder"))
         self.assertFalse(p.zichtbaar("#kennisgeving_wrap"))
-        org = p.contract()["organisatorisch"]
-        self.assertEqual([org[k] for k in ("verwijderprocedure_aanwezig", "verwijderprocedure_gedocumenteerd",
-                                           "kennisgevingsplicht_nagekomen")], [False, NIET_GEVRAAGD, NIET_GEVRAAGD])
+        self.assertEqual(self.verstuurd(p, "verwijderprocedure_aanwezig", "verwijderprocedure_gedocumenteerd",
+                                        "kennisgevingsplicht_nagekomen"), [False, NIET_GEVRAAGD, NIET_GEVRAAGD])
         p.schermafdruk("ingetrokken")
         p.ja_nee("verwijderprocedure_aanwezig", True)
         self.assertEqual([self.gekozen(p, k) for k in ("verwijderprocedure_gedocumenteerd",
                                                        "kennisgevingsplicht_nagekomen")], ["nee", "ja"])
-        org = p.contract()["organisatorisch"]
-        self.assertEqual([org[k] for k in ("verwijderprocedure_gedocumenteerd", "kennisgevingsplicht_nagekomen")],
+        self.assertEqual(self.verstuurd(p, "verwijderprocedure_gedocumenteerd", "kennisgevingsplicht_nagekomen"),
                          [False, True])
 
     def test_a_question_that_cannot_apply_is_not_shown_and_sent_as_not_asked(self):
@@ -325,9 +329,8 @@ class Toepasselijkheid(wizard_tests.Groep):
         self.assertFalse(p.zichtbaar('[data-vraag="overdraagbaarheidsprocedure_aanwezig"]'))
         self.assertTrue(p.zichtbaar('[data-vraag="bezwaarprocedure_aanwezig"]'))
         self.assertFalse(p.zichtbaar('[data-vraag="leverancier_beveiligingsbeoordeling"]'))
-        org = p.contract()["organisatorisch"]
-        self.assertEqual([org[k] for k in ("overdraagbaarheidsprocedure_aanwezig", "bezwaarprocedure_aanwezig",
-                                           "leverancier_beveiligingsbeoordeling")], [NIET_GEVRAAGD, False, NIET_GEVRAAGD])
+        self.assertEqual(self.verstuurd(p, "overdraagbaarheidsprocedure_aanwezig", "bezwaarprocedure_aanwezig",
+                                        "leverancier_beveiligingsbeoordeling"), [NIET_GEVRAAGD, False, NIET_GEVRAAGD])
         p.schermafdruk("stap5_niet_van_toepassing")
 
         # The server becomes a SaaS system on consent: portability, the
