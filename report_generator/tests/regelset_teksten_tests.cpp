@@ -27,7 +27,7 @@ RapportInvoer alle_regels_falen() {
 
 TEST(MeegeleverdeTeksten, StaanHeelInDeTabelEnBinnenDeMarge) {
     const RapportInvoer invoer = alle_regels_falen();
-    ASSERT_EQ(invoer.bevindingen.size(), 42u);
+    ASSERT_EQ(invoer.bevindingen.size(), 38u);
     const RapportModel model = bouw_rapport_model(invoer);
     ASSERT_EQ(model.actiepunten.size(), invoer.bevindingen.size());
 

@@ -1,11 +1,16 @@
-// The rule set and parameters the application ships: they load, every rule
-// evaluates against contracts the page can send, and the scores are the
-// expected ones for all defaults, all best answers and a few mixed ones.
+// The rule set and parameters the application ships, scanned against the
+// input contracts that the page builds for realistic organisations and for
+// one-change variants of a model organisation (tests/organisaties: the
+// end-to-end group Organisaties holds the page to those contracts). Each
+// organisation is told exactly what the law asks of it and it lacks, no
+// more, and the traffic lights stand side by side.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -25,111 +30,62 @@ using scan_engine_tv::ScoreResultaat;
 const std::filesystem::path resources = ZYL_RESOURCE_DIR;
 const std::filesystem::path ruleset_pad = resources / "zyl_triveld_ruleset_v1_0_7.json";
 const std::filesystem::path parameters_pad = resources / "zyl_triveld_ruleset_parameters_v1_3.json";
+const std::string niet_gevraagd = "niet_gevraagd";
 
-json opslag(json wijzigingen = json::object()) {
-    json item = {{"systeem_naam", "CRM"},
-                 {"locatie_land", ""},
-                 {"opslagtype", ""},
-                 {"cloud_provider", ""},
-                 {"verwerker_naam", ""},
-                 {"verwerkersovereenkomst_aanwezig", nullptr},
-                 {"categorie_gegevens", json::array()},
-                 {"bewaartermijn", ""},
-                 {"encryptie_at_rest", nullptr},
-                 {"encryptie_in_transit", nullptr},
-                 {"verwerkingsgrondslag", ""},
-                 {"toestemming_aantoonbaar", nullptr}};
-    item.merge_patch(wijzigingen);
-    return item;
+enum Klasse : std::uint8_t { Groen, Oranje, Rood };
+
+json lees_json(const std::filesystem::path& pad) {
+    std::ifstream in(pad, std::ios::binary);
+    return json::parse(in);
 }
 
-// What the page sends when only the required questions were answered and
-// everything else was left at its default.
-json standaard_contract() {
-    json org = json::object();
-    for (const char* k : {"dpo_aangesteld", "verwerkingsregister_aanwezig", "privacybeleid_aanwezig",
-                          "datalekprocedure_aanwezig", "leverancier_beveiligingsbeoordeling",
-                          "verwijderprocedure_aanwezig", "inzageprocedure_aanwezig", "rectificatieprocedure_aanwezig",
-                          "beperkingsprocedure_aanwezig", "overdraagbaarheidsprocedure_aanwezig",
-                          "bezwaarprocedure_aanwezig", "geautomatiseerde_besluitvorming_van_toepassing"})
-        org[k] = false;
-    for (const char* k : {"verwerkingsregister_laatst_bijgewerkt", "dpia_uitgevoerd_indien_nodig",
-                          "verwijderprocedure_gedocumenteerd", "inzageprocedure_gedocumenteerd",
-                          "rectificatieprocedure_gedocumenteerd", "beperkingsprocedure_gedocumenteerd",
-                          "kennisgevingsplicht_nagekomen", "overdraagbaarheidsprocedure_gedocumenteerd",
-                          "bezwaarprocedure_gedocumenteerd", "geautomatiseerde_besluitvorming_procedure_aanwezig",
-                          "geautomatiseerde_besluitvorming_gedocumenteerd"})
-        org[k] = nullptr;
-    return {
-        {"metadata",
-         {{"scan_id", "TV-1767225600000"},
-          {"product", "morvane_zyl_triveld"},
-          {"scan_modus", "triveld"},
-          {"datum_tijd", "2026-01-01T00:00:00.000Z"}}},
-        {"scan_configuratie",
-         {{"scan_modus", "triveld"}, {"geschatte_doorlooptijd", 2}, {"deep_dive_documenten", json::array()}}},
-        {"organisatie",
-         {{"organisatie_naam", "Voorbeeld B.V."},
-          {"kvk_nummer", "12345678"},
-          {"sbi_code", "62"},
-          {"sbi_code_handmatig_omschrijving", nullptr},
-          {"aantal_medewerkers", "11_50"},
-          {"verwerkingen_buiten_eer", false}}},
-        {"dataopslag", json::array({opslag()})},
-        {"toegangsrechten",
-         {{"rbac_geimplementeerd", false},
-          {"least_privilege_toegepast", false},
-          {"mfa_verplicht", false},
-          {"toegangslog_aanwezig", false},
-          {"periodieke_toegangsreview", "nooit"}}},
-        {"organisatorisch", org},
-        {"rapport_opslag_locatie", "/tmp"},
-        {"rapport_bestandsnaam", "/tmp/zyl_triveld_20260101_000000.pdf"},
-    };
+// The first day of the month `n` months before today, at 00:00 UTC, as the
+// page sends a register date typed as that day.
+std::string maanden_geleden(int n) {
+    using namespace std::chrono;
+    const year_month_day vandaag{floor<days>(system_clock::now())};
+    const year_month maand = year_month{vandaag.year(), vandaag.month()} - months{n};
+    char tekst[32];
+    std::snprintf(tekst, sizeof tekst, "%04d-%02u-01T00:00:00Z", static_cast<int>(maand.year()),
+                  static_cast<unsigned>(maand.month()));
+    return tekst;
 }
 
-json beste_opslag(json wijzigingen = json::object()) {
-    json item = opslag({{"locatie_land", "nl"},
-                        {"opslagtype", "eigen_server"},
-                        {"verwerker_naam", "Hosting B.V."},
-                        {"verwerkersovereenkomst_aanwezig", true},
-                        {"categorie_gegevens", {"contactgegevens", "bsn"}},
-                        {"bewaartermijn", "2_jaar"},
-                        {"encryptie_at_rest", true},
-                        {"encryptie_in_transit", true},
-                        {"verwerkingsgrondslag", "toestemming"},
-                        {"toestemming_aantoonbaar", true}});
-    item.merge_patch(wijzigingen);
-    return item;
+// The fixtures write a date relative to the day of the test as
+// {"maanden_geleden": N}.
+void vul_datums_in(json& waarde) {
+    if (waarde.is_object() && waarde.size() == 1 && waarde.contains("maanden_geleden")) {
+        waarde = maanden_geleden(waarde["maanden_geleden"].get<int>());
+        return;
+    }
+    if (waarde.is_structured())
+        for (auto& kind : waarde) vul_datums_in(kind);
 }
 
-json beste_contract(json wijzigingen = json::object()) {
-    json c = standaard_contract();
-    for (auto& [k, v] : c["organisatorisch"].items()) v = true;
-    c["organisatorisch"]["verwerkingsregister_laatst_bijgewerkt"] = "2025-01-15";
-    c["organisatorisch"]["dpia_uitgevoerd_indien_nodig"] = "ja";
-    for (auto& [k, v] : c["toegangsrechten"].items()) v = true;
-    c["toegangsrechten"]["periodieke_toegangsreview"] = "kwartaal";
-    c["dataopslag"] = json::array({beste_opslag(), beste_opslag({{"systeem_naam", "HR"}, {"verwerkingsgrondslag", "wettelijke_verplichting"},
-                                                                  {"toestemming_aantoonbaar", nullptr}})});
-    c.merge_patch(wijzigingen);
-    return c;
+const json& contracten() {
+    static const json alle = [] {
+        json c = lees_json(ZYL_ORGANISATIES);
+        vul_datums_in(c);
+        return c;
+    }();
+    return alle;
 }
+
+json contract(const std::string& naam) { return contracten().at(naam); }
 
 struct Uitslag {
     ScoreResultaat score;
     std::map<std::string, RegelStatus> status;  // by rule_id
-    std::size_t documentresultaten = 0;
 };
 
-Uitslag scan(json contract, ScanModus modus) {
+Uitslag scan(json contract, ScanModus modus = ScanModus::Triveld) {
     testing::internal::CaptureStderr();
     auto r = scan_engine_tv::voer_scan_uit(
         {ruleset_pad, parameters_pad, std::move(contract), {}, std::make_shared<std::atomic<bool>>(false), modus});
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r) << r.error().naam() << ": " << r.error().bericht;
     if (!r) return {};
-    Uitslag u{scan_engine_tv::bereken_score(r->regel_resultaten), {}, r->document_resultaten.size()};
+    Uitslag u{scan_engine_tv::bereken_score(r->regel_resultaten), {}};
     for (const auto& rr : r->regel_resultaten) u.status[rr.rule_id] = rr.status;
     return u;
 }
@@ -141,233 +97,231 @@ std::set<std::string> niet_goed(const Uitslag& u) {
     return ids;
 }
 
-void verwacht_score(const ScoreResultaat& s, const ScoreResultaat& verwacht) {
-    EXPECT_EQ(s.compliance_percentage, verwacht.compliance_percentage);
-    EXPECT_EQ(s.laag, verwacht.laag);
-    EXPECT_EQ(s.midden, verwacht.midden);
-    EXPECT_EQ(s.hoog, verwacht.hoog);
-    EXPECT_EQ(s.score_klasse_index, verwacht.score_klasse_index);
+const json& regel(const std::string& rule_id) {
+    static const json regelset = lees_json(ruleset_pad);
+    for (const json& r : regelset.at("regels"))
+        if (r.at("rule_id") == rule_id) return r;
+    throw std::out_of_range(rule_id);
 }
 
-TEST(MeegeleverdeRegelset, LoadsWithSevenDocumentRulesForTheExtendedScanOnly) {
+TEST(MeegeleverdeRegelset, LoadsWithFiveDocumentRulesForTheExtendedScanOnly) {
     const auto ruleset = scan_engine_tv::laad_ruleset(ruleset_pad);
     ASSERT_TRUE(ruleset) << ruleset.error().bericht;
-    EXPECT_EQ(ruleset->regels.size(), 42u);
-    std::map<std::string, int> documenttypen;
+    EXPECT_EQ(ruleset->regels.size(), 38u);
+    std::set<std::string> documenttypen;
     for (const auto& r : ruleset->regels) {
         SCOPED_TRACE(r.rule_id);
         EXPECT_FALSE(r.titel.empty());
         if (r.vereist_document_type) {
-            ++documenttypen[*r.vereist_document_type];
+            documenttypen.insert(*r.vereist_document_type);
             EXPECT_EQ(r.scan_modus, scan_engine_tv::RegelScanModus::TriveldMetDocumentcontroleAlleen);
         }
-        // No date window: the page sends the register date as typed ("JJJJ-MM-DD").
-        EXPECT_EQ(r.check.find(" binnen "), std::string::npos);
     }
-    EXPECT_EQ(documenttypen, (std::map<std::string, int>{{"datalekprocedure", 1}, {"dpia", 1},
-                                                         {"informatiebeveiligingsbeleid", 1}, {"overig", 1},
-                                                         {"privacybeleid", 1}, {"verwerkersovereenkomst", 1},
-                                                         {"verwerkingsregister", 1}}));
+    // What every organisation must be able to show; a processor agreement
+    // only where there is a processor, which a document rule cannot see.
+    EXPECT_EQ(documenttypen, (std::set<std::string>{"datalekprocedure", "dpia", "informatiebeveiligingsbeleid",
+                                                    "privacybeleid", "verwerkingsregister"}));
     const auto parameters = scan_engine_tv::laad_parameters(parameters_pad);
     ASSERT_TRUE(parameters) << parameters.error().bericht;
     EXPECT_EQ(parameters->maanden, 12u);
 }
 
-TEST(MeegeleverdeRegelset, AllDefaults) {
-    const Uitslag snel = scan(standaard_contract(), ScanModus::Triveld);
-    EXPECT_EQ(snel.status.size(), 35u);
-    verwacht_score(snel.score, {37.142857142857146, 0, 13, 9, 2});
-    // Unanswered questions that only apply in some situations do not count against the organisation.
-    for (const char* id : {"ZYL-ART7-01", "ZYL-ART19-01", "ZYL-ART17-02", "ZYL-ART22-01", "ZYL-ART22-02", "ZYL-ART28-01",
-                           "ZYL-ART44-01", "ZYL-ART44-03"})
-        EXPECT_EQ(snel.status.at(id), RegelStatus::Goed) << id;
-    EXPECT_EQ(snel.status.at("ZYL-ART30-01"), RegelStatus::Verkeerd);
-    EXPECT_EQ(snel.status.at("ZYL-ART17-01"), RegelStatus::Verkeerd);
+// The parameters file's month count holds the register to its window, and the
+// finding names the same number of months.
+TEST(MeegeleverdeRegelset, TheRegisterIsHeldToTheWindowOfTheParametersFile) {
+    const auto parameters = scan_engine_tv::laad_parameters(parameters_pad);
+    ASSERT_TRUE(parameters);
+    const json& r = regel("ZYL-ART30-01");
+    EXPECT_NE(r.at("check").get<std::string>().find(
+                  "organisatorisch.verwerkingsregister_laatst_bijgewerkt binnen {verwerkingsregister_actualiteit_maanden} maanden"),
+              std::string::npos);
+    EXPECT_NE(r.at("toelichting").get<std::string>().find(std::to_string(parameters->maanden) + " maanden"),
+              std::string::npos);
 
-    const Uitslag uitgebreid = scan(standaard_contract(), ScanModus::TriveldMetDocumentcontrole);
-    EXPECT_EQ(uitgebreid.documentresultaten, 7u);
-    verwacht_score(uitgebreid.score, {30.952380952380953, 1, 16, 12, 2});
+    struct G {
+        const char* datum;
+        RegelStatus status;
+    };
+    const std::string binnen = maanden_geleden(static_cast<int>(parameters->maanden) - 1);
+    const std::string buiten = maanden_geleden(static_cast<int>(parameters->maanden) + 1);
+    for (const G& g : {G{binnen.c_str(), RegelStatus::Goed}, G{buiten.c_str(), RegelStatus::Verkeerd},
+                       G{"2019-05-01T00:00:00Z", RegelStatus::Verkeerd}}) {
+        SCOPED_TRACE(g.datum);
+        json c = contract("model");
+        c["organisatorisch"]["verwerkingsregister_laatst_bijgewerkt"] = g.datum;
+        EXPECT_EQ(scan(c).status.at("ZYL-ART30-01"), g.status);
+    }
 }
 
-TEST(MeegeleverdeRegelset, AllBestAnswersScoreFullMarks) {
-    const Uitslag snel = scan(beste_contract(), ScanModus::Triveld);
-    verwacht_score(snel.score, {100.0, 0, 0, 0, 0});
+struct Verwachting {
+    const char* naam;
+    std::set<std::string> niet_goed;
+    Klasse klasse;
+};
 
-    // The extended scan with all seven documents present on disk.
+// What each organisation of the fixtures lacks under the law, and its light.
+const Verwachting verwachtingen[] = {
+    {"model", {}, Groen},
+    // A withdrawn answer no longer counts.
+    {"model_besluiten_ingetrokken", {}, Groen},
+    {"model_toestemming_ingetrokken", {}, Groen},
+    {"model_wissing_ingetrokken", {"ZYL-ART17-01"}, Groen},
+    // No procedure for any right of the data subjects.
+    {"model_geen_procedures", {"ZYL-ART15-01", "ZYL-ART16-01", "ZYL-ART17-01", "ZYL-ART18-01", "ZYL-ART20-01"}, Rood},
+    // An answer the page asked and the user left open is not a yes.
+    {"model_besluiten_open", {"ZYL-ART22-01"}, Rood},
+    {"model_toestemming_open", {"ZYL-ART7-01"}, Rood},
+    {"model_overeenkomst_open", {"ZYL-ART28-01"}, Rood},
+    // A question that cannot apply was not asked and fails nothing.
+    {"model_papieren_archief", {}, Groen},
+    {"model_publieke_taak", {}, Groen},
+    // One fact, one finding; only what the answers show.
+    {"model_saas_in_de_vs", {"ZYL-ART44-01"}, Groen},
+    {"model_vs_cloud_in_frankfurt", {}, Groen},
+    // The register date is used.
+    {"model_register_verouderd", {"ZYL-ART30-01"}, Rood},
+    {"model_register_zonder_datum", {"ZYL-ART30-01"}, Rood},
+    {"model_geen_dpia_nodig", {}, Groen},
+    {"model_termijn_onbepaald", {"ZYL-ART5-02"}, Groen},
+    // A duty the scan cannot see is not forced to Rood.
+    {"model_zonder_fg", {"ZYL-ART37-01"}, Groen},
+    {"model_procedure_zonder_vastlegging", {"ZYL-ART15-02"}, Groen},
+    {"alleen_verplicht",
+     {"ZYL-ART30-01", "ZYL-ART37-01", "ZYL-ART13-01", "ZYL-ART6-01", "ZYL-ART17-01", "ZYL-ART15-01", "ZYL-ART16-01",
+      "ZYL-ART18-01", "ZYL-ART32-01", "ZYL-ART25-01", "ZYL-ART32-02", "ZYL-ART32-03", "ZYL-ART32-04", "ZYL-ART32-05",
+      "ZYL-ART32-06", "ZYL-ART33-01", "ZYL-ART35-01", "ZYL-ART5-02"},
+     Rood},
+    {"bakkerij",
+     {"ZYL-ART30-01", "ZYL-ART37-01", "ZYL-ART17-01", "ZYL-ART15-01", "ZYL-ART16-01", "ZYL-ART18-01", "ZYL-ART20-01",
+      "ZYL-ART28-01", "ZYL-ART28-02", "ZYL-ART32-01", "ZYL-ART32-02", "ZYL-ART32-03", "ZYL-ART32-04", "ZYL-ART33-01",
+      "ZYL-ART35-01"},
+     Rood},
+    // The legal term of medical files is none of the choices; no objection
+    // right on contract and consent.
+    {"huisartsenpraktijk", {"ZYL-ART37-01", "ZYL-ART5-02"}, Groen},
+    {"basisschool",
+     {"ZYL-ART25-01", "ZYL-ART32-03", "ZYL-ART28-02", "ZYL-ART16-02", "ZYL-ART18-01", "ZYL-ART21-01", "ZYL-ART19-01"},
+     Oranje},
+    // No portability right on legal obligation and public task; the missing
+    // FG is a finding.
+    {"gemeente", {"ZYL-ART37-01"}, Groen},
+    {"webwinkel",
+     {"ZYL-ART37-01", "ZYL-ART33-01", "ZYL-ART28-02", "ZYL-ART32-03", "ZYL-ART17-02", "ZYL-ART18-01", "ZYL-ART20-01",
+      "ZYL-ART22-02", "ZYL-ART44-01"},
+     Rood},
+    {"wervingsbureau", {"ZYL-ART37-01", "ZYL-ART7-01", "ZYL-ART28-01", "ZYL-ART22-01"}, Rood},
+    {"sportvereniging",
+     {"ZYL-ART30-01", "ZYL-ART37-01", "ZYL-ART17-01", "ZYL-ART15-01", "ZYL-ART16-01", "ZYL-ART18-01", "ZYL-ART20-01",
+      "ZYL-ART21-01", "ZYL-ART28-02", "ZYL-ART32-01", "ZYL-ART32-02", "ZYL-ART32-03", "ZYL-ART32-04", "ZYL-ART33-01",
+      "ZYL-ART35-01"},
+     Rood},
+    {"saasbedrijf", {"ZYL-ART44-01"}, Groen},
+};
+
+TEST(MeegeleverdeRegelset, EachOrganisationIsToldWhatItLacksAndNothingElse) {
+    std::set<std::string> gezien;
+    for (const Verwachting& v : verwachtingen) {
+        SCOPED_TRACE(v.naam);
+        gezien.insert(v.naam);
+        const Uitslag u = scan(contract(v.naam));
+        EXPECT_EQ(u.status.size(), 33u);
+        EXPECT_EQ(niet_goed(u), v.niet_goed);
+        EXPECT_EQ(u.score.score_klasse_index, v.klasse);
+    }
+    std::set<std::string> fixtures;
+    for (const auto& [naam, c] : contracten().items()) fixtures.insert(naam);
+    EXPECT_EQ(gezien, fixtures);
+}
+
+// Side by side: the careful above the careless, a duty that the scan cannot
+// see never forcing Rood, and nobody without a procedure for any right Groen.
+TEST(MeegeleverdeRegelset, TheTrafficLightsAreBelievableSideBySide) {
+    std::map<std::string, Uitslag> u;
+    for (const Verwachting& v : verwachtingen) u[v.naam] = scan(contract(v.naam));
+    EXPECT_GT(u["saasbedrijf"].score.compliance_percentage, u["bakkerij"].score.compliance_percentage);
+    EXPECT_GT(u["huisartsenpraktijk"].score.compliance_percentage, u["basisschool"].score.compliance_percentage);
+    EXPECT_GT(u["basisschool"].score.compliance_percentage, u["sportvereniging"].score.compliance_percentage);
+    EXPECT_LT(u["gemeente"].score.compliance_percentage, 100.0);
+    EXPECT_EQ(u["gemeente"].score.midden, 1u);
+    for (const char* onzichtbaar : {"ZYL-ART37-01", "ZYL-ART44-01"})
+        EXPECT_NE(regel(onzichtbaar).at("risico_niveau"), "hoog") << onzichtbaar;
+    for (const auto& [naam, uitslag] : u) {
+        SCOPED_TRACE(naam);
+        const json c = contract(naam);
+        bool een_procedure = false;
+        for (const auto& [veld, waarde] : c.at("organisatorisch").items())
+            if (veld.ends_with("procedure_aanwezig") && waarde == true) een_procedure = true;
+        if (!een_procedure) {
+            EXPECT_NE(uitslag.score.score_klasse_index, Groen);
+        }
+    }
+}
+
+// Every rule of a question: where the page did not ask it (for each system,
+// where the field is per system), the rule passes.
+TEST(MeegeleverdeRegelset, AQuestionThePageDidNotAskFailsNoRule) {
+    const json regelset = lees_json(ruleset_pad);
+    std::size_t gevallen = 0;
+    for (const auto& [naam, c] : contracten().items()) {
+        const Uitslag u = scan(c);
+        for (const json& r : regelset.at("regels")) {
+            if (!r.at("gekoppeld_veld").is_string()) continue;
+            const std::string veld = r.at("gekoppeld_veld");
+            const std::string deel = veld.substr(0, veld.find('.'));
+            const std::string sleutel = veld.substr(veld.find('.') + 1);
+            bool gevraagd = false;
+            if (deel == "dataopslag") {
+                for (const json& s : c.at("dataopslag")) gevraagd = gevraagd || s.at(sleutel) != niet_gevraagd;
+            } else {
+                gevraagd = c.at(deel).at(sleutel) != niet_gevraagd;
+            }
+            if (gevraagd) continue;
+            ++gevallen;
+            EXPECT_EQ(u.status.at(r.at("rule_id")), RegelStatus::Goed) << naam << ": " << r.at("rule_id");
+        }
+    }
+    EXPECT_GT(gevallen, 0u);
+}
+
+TEST(MeegeleverdeRegelset, TheExtendedScanChecksTheDocumentsTheOrganisationMustShow) {
     const zyl_test::TijdelijkeMap map;
-    json documenten = json::array();
-    for (const char* type : {"verwerkingsregister", "verwerkersovereenkomst", "privacybeleid", "datalekprocedure", "dpia",
-                             "informatiebeveiligingsbeleid", "overig"}) {
-        const std::string naam = std::string(type) + ".pdf";
-        documenten.push_back(
-            {{"document_type", type}, {"bestandsnaam", naam}, {"bestandspad", map.schrijf(naam, type).string()}});
-    }
-    const Uitslag uitgebreid =
-        scan(beste_contract({{"scan_configuratie", {{"deep_dive_documenten", documenten}}}}), ScanModus::TriveldMetDocumentcontrole);
-    EXPECT_EQ(uitgebreid.status.size(), 42u);
-    verwacht_score(uitgebreid.score, {100.0, 0, 0, 0, 0});
-}
-
-TEST(MeegeleverdeRegelset, MixedAnswers) {
-    struct G {
-        const char* naam;
-        json contract;
-        ScoreResultaat verwacht;
-        std::vector<const char*> niet_goed;
+    const auto met_documenten = [&](json c, std::initializer_list<const char*> typen) {
+        json documenten = json::array();
+        for (const char* type : typen) {
+            const std::string naam = std::string(type) + ".pdf";
+            documenten.push_back(
+                {{"document_type", type}, {"bestandsnaam", naam}, {"bestandspad", map.schrijf(naam, type).string()}});
+        }
+        c["scan_configuratie"]["scan_modus"] = "triveld_met_documentcontrole";
+        c["scan_configuratie"]["deep_dive_documenten"] = documenten;
+        return c;
     };
-    json lagen = beste_contract();
-    for (const char* k : {"verwijderprocedure_gedocumenteerd", "inzageprocedure_gedocumenteerd",
-                          "rectificatieprocedure_gedocumenteerd", "beperkingsprocedure_gedocumenteerd",
-                          "overdraagbaarheidsprocedure_gedocumenteerd", "bezwaarprocedure_gedocumenteerd"})
-        lagen["organisatorisch"][k] = false;
-    lagen["organisatorisch"]["kennisgevingsplicht_nagekomen"] = false;
-    const G gevallen[] = {
-        {"no DPO, never a review of access rights",
-         beste_contract({{"organisatorisch", {{"dpo_aangesteld", false}}},
-                         {"toegangsrechten", {{"periodieke_toegangsreview", "nooit"}}}}),
-         {94.28571428571428, 0, 2, 0, 0},
-         {"ZYL-ART37-01", "ZYL-ART32-04"}},
-        {"a US cloud system without a processor agreement",
-         beste_contract({{"dataopslag", json::array({beste_opslag(), beste_opslag({{"locatie_land", "us"},
-                                                                                    {"opslagtype", "non_eu_cloud"},
-                                                                                    {"cloud_provider", "aws"},
-                                                                                    {"verwerkersovereenkomst_aanwezig", false}})})}}),
-         {91.42857142857143, 0, 2, 1, 2},
-         {"ZYL-ART28-01", "ZYL-ART44-02", "ZYL-ART44-03"}},
-        {"procedures present but undocumented, recipients not notified", lagen, {80.0, 7, 0, 0, 0},
-         {"ZYL-ART15-02", "ZYL-ART17-02", "ZYL-ART19-01"}},
-        {"automated decisions without a procedure, DPIA unknown",
-         beste_contract({{"organisatorisch",
-                          {{"geautomatiseerde_besluitvorming_procedure_aanwezig", false},
-                           {"dpia_uitgevoerd_indien_nodig", "onbekend"}}}}),
-         {94.28571428571428, 0, 0, 2, 2},
-         {"ZYL-ART22-01", "ZYL-ART35-01"}},
-        {"consent not demonstrable for one system, no retention period",
-         beste_contract({{"dataopslag", json::array({beste_opslag({{"toestemming_aantoonbaar", false}, {"bewaartermijn", "onbepaald"}})})}}),
-         {94.28571428571428, 0, 1, 1, 2},
-         {"ZYL-ART7-01", "ZYL-ART5-02"}},
-    };
-    for (const G& g : gevallen) {
-        SCOPED_TRACE(g.naam);
-        const Uitslag u = scan(g.contract, ScanModus::Triveld);
-        verwacht_score(u.score, g.verwacht);
-        for (const char* id : g.niet_goed) EXPECT_NE(u.status.at(id), RegelStatus::Goed) << id;
-    }
-}
+    const Uitslag alles = scan(met_documenten(contract("model"), {"verwerkingsregister", "privacybeleid",
+                                                                  "datalekprocedure", "dpia",
+                                                                  "informatiebeveiligingsbeleid"}),
+                               ScanModus::TriveldMetDocumentcontrole);
+    EXPECT_EQ(alles.status.size(), 38u);
+    EXPECT_EQ(alles.score.compliance_percentage, 100.0);
 
-// A bakery that keeps only names and addresses in its own till system: no
-// special categories, no BSN, no register and no procedure for any right of
-// the data subjects, so the page never asked the questions behind those
-// answers and sends them as null. Access is by role and least privilege,
-// without MFA or an access log; no DPO.
-json bakkerij() {
-    json c = standaard_contract();
-    c["dataopslag"] = json::array({opslag({{"systeem_naam", "Kassasysteem"},
-                                           {"locatie_land", "nl"},
-                                           {"opslagtype", "eigen_server"},
-                                           {"categorie_gegevens", {"naam_adres_woonplaats"}},
-                                           {"bewaartermijn", "7_jaar"},
-                                           {"encryptie_at_rest", true},
-                                           {"encryptie_in_transit", true},
-                                           {"verwerkingsgrondslag", "overeenkomst"}})});
-    c["toegangsrechten"] = {{"rbac_geimplementeerd", true},
-                            {"least_privilege_toegepast", true},
-                            {"mfa_verplicht", false},
-                            {"toegangslog_aanwezig", false},
-                            {"periodieke_toegangsreview", "jaarlijks"}};
-    json& org = c["organisatorisch"];
-    org["privacybeleid_aanwezig"] = true;
-    org["datalekprocedure_aanwezig"] = true;
-    org["dpia_uitgevoerd_indien_nodig"] = "niet_van_toepassing";
-    org["leverancier_beveiligingsbeoordeling"] = true;
-    return c;
-}
-
-TEST(MeegeleverdeRegelset, ABakeryIsToldWhatItLacksOnceAndNothingThatDoesNotConcernIt) {
-    const Uitslag u = scan(bakkerij(), ScanModus::Triveld);
-    // Each missing measure once: no finding about special categories or the
-    // BSN, none about the documentation of a procedure that is not there.
-    EXPECT_EQ(niet_goed(u), (std::set<std::string>{"ZYL-ART30-01", "ZYL-ART37-01", "ZYL-ART32-02", "ZYL-ART32-03",
-                                                   "ZYL-ART15-01", "ZYL-ART16-01", "ZYL-ART17-01", "ZYL-ART18-01",
-                                                   "ZYL-ART20-01", "ZYL-ART21-01"}));
-}
-
-// Every question that the page asks only after another answer, left unasked:
-// the dependent fields as the page then sends them (null or ""), from the best
-// answers. Only the rule of the answer that closed the question may fail.
-TEST(MeegeleverdeRegelset, QuestionsThePageDidNotAskCountAgainstNothing) {
-    struct G {
-        std::string naam;
-        std::function<void(json&)> zet;
-        std::set<std::string> niet_goed;
-    };
-    // The procedure of each right of the data subjects and the rule of its presence.
-    static const std::map<std::string, std::string> procedures = {
-        {"verwijderprocedure", "ZYL-ART17-01"},          {"inzageprocedure", "ZYL-ART15-01"},
-        {"rectificatieprocedure", "ZYL-ART16-01"},       {"beperkingsprocedure", "ZYL-ART18-01"},
-        {"overdraagbaarheidsprocedure", "ZYL-ART20-01"}, {"bezwaarprocedure", "ZYL-ART21-01"}};
-    std::vector<G> gevallen = {
-        {"no register, so no date of its last update",
-         [](json& c) {
-             c["organisatorisch"]["verwerkingsregister_aanwezig"] = false;
-             c["organisatorisch"]["verwerkingsregister_laatst_bijgewerkt"] = nullptr;
-         },
-         {"ZYL-ART30-01"}},
-        {"no right has a procedure, so no notification question either",
-         [](json& c) {
-             for (const auto& [procedure, regel] : procedures) {
-                 c["organisatorisch"][procedure + "_aanwezig"] = false;
-                 c["organisatorisch"][procedure + "_gedocumenteerd"] = nullptr;
-             }
-             c["organisatorisch"]["kennisgevingsplicht_nagekomen"] = nullptr;
-         },
-         {"ZYL-ART17-01", "ZYL-ART15-01", "ZYL-ART16-01", "ZYL-ART18-01", "ZYL-ART20-01", "ZYL-ART21-01"}},
-        {"no automated decisions",
-         [](json& c) {
-             c["organisatorisch"]["geautomatiseerde_besluitvorming_van_toepassing"] = false;
-             c["organisatorisch"]["geautomatiseerde_besluitvorming_procedure_aanwezig"] = nullptr;
-             c["organisatorisch"]["geautomatiseerde_besluitvorming_gedocumenteerd"] = nullptr;
-         },
-         {}},
-        {"no system on consent, no system in a cloud, a branch from the list",
-         [](json& c) {
-             for (json& s : c["dataopslag"]) {
-                 s["verwerkingsgrondslag"] = "overeenkomst";
-                 s["toestemming_aantoonbaar"] = nullptr;
-                 s["opslagtype"] = "eigen_server";
-                 s["cloud_provider"] = "";
-             }
-             c["organisatie"]["sbi_code"] = "62";
-             c["organisatie"]["sbi_code_handmatig_omschrijving"] = nullptr;
-         },
-         {}},
-    };
-    // Each right on its own: only the rule of its own procedure fails.
-    for (const auto& [procedure, regel] : procedures) {
-        gevallen.push_back({"no " + procedure,
-                            [procedure](json& c) {
-                                c["organisatorisch"][procedure + "_aanwezig"] = false;
-                                c["organisatorisch"][procedure + "_gedocumenteerd"] = nullptr;
-                            },
-                            {regel}});
-    }
-    for (const G& g : gevallen) {
-        SCOPED_TRACE(g.naam);
-        json contract = beste_contract();
-        g.zet(contract);
-        EXPECT_EQ(niet_goed(scan(std::move(contract), ScanModus::Triveld)), g.niet_goed);
-    }
+    // An organisation that needed no DPIA shows the recorded assessment
+    // instead; without it the finding says so.
+    const Uitslag zonder = scan(met_documenten(contract("model_geen_dpia_nodig"),
+                                               {"verwerkingsregister", "privacybeleid", "datalekprocedure",
+                                                "informatiebeveiligingsbeleid"}),
+                                ScanModus::TriveldMetDocumentcontrole);
+    EXPECT_EQ(niet_goed(zonder), (std::set<std::string>{"ZYL-DOC-05"}));
+    for (const char* sleutel : {"titel", "toelichting", "aanbeveling"})
+        EXPECT_NE(regel("ZYL-DOC-05").at(sleutel).get<std::string>().find("afweging"), std::string::npos) << sleutel;
 }
 
 // The explanation and advice of every rule, as the report hands them to a
 // board: about the organisation's own measures (never about filling in this
 // scan), and a deadline of the law with the conditions the law sets to it.
 TEST(MeegeleverdeRegelset, TextsAskNoMoreThanTheLaw) {
-    std::ifstream in(ruleset_pad, std::ios::binary);
-    const json regelset = json::parse(in);
+    const json regelset = lees_json(ruleset_pad);
     for (const json& regel : regelset.at("regels")) {
         SCOPED_TRACE(regel.at("rule_id").get<std::string>());
-        for (const char* sleutel : {"toelichting", "aanbeveling"}) {
+        for (const char* sleutel : {"titel", "toelichting", "aanbeveling"}) {
             const std::string tekst = regel.value(sleutel, "");
             EXPECT_FALSE(tekst.empty()) << sleutel;
             EXPECT_EQ(tekst.find("scan"), std::string::npos) << tekst;
@@ -377,8 +331,47 @@ TEST(MeegeleverdeRegelset, TextsAskNoMoreThanTheLaw) {
                 EXPECT_NE(tekst.find("zo mogelijk"), std::string::npos) << tekst;
                 EXPECT_NE(tekst.find("risico"), std::string::npos) << tekst;
             }
+            // One word for one thing: the notice to data subjects is the
+            // privacyverklaring, the security policy the informatiebeveiligingsbeleid.
+            EXPECT_EQ(tekst.find("rivacybeleid"), std::string::npos) << tekst;
+            EXPECT_FALSE(std::regex_search(tekst, std::regex("(^|[^e])[Bb]eveiligingsbeleid"))) << tekst;
         }
     }
+}
+
+// What a finding says of an answer left open is that it was not confirmed.
+TEST(MeegeleverdeRegelset, AFindingOnAnOpenAnswerSaysItWasNotConfirmed) {
+    for (const char* id : {"ZYL-ART7-01", "ZYL-ART19-01", "ZYL-ART15-02", "ZYL-ART16-02", "ZYL-ART17-02",
+                           "ZYL-ART18-02", "ZYL-ART20-02", "ZYL-ART21-02", "ZYL-ART22-01", "ZYL-ART22-02",
+                           "ZYL-ART28-01", "ZYL-ART32-05", "ZYL-ART32-06", "ZYL-ART35-01"}) {
+        const std::string tekst = regel(id).at("toelichting");
+        EXPECT_NE(tekst.find("iet bevestigd"), std::string::npos) << id << ": " << tekst;
+    }
+}
+
+// The texts of the rules whose wording the law fixes.
+TEST(MeegeleverdeRegelset, TextsSayWhatTheArticlesAsk) {
+    const auto tekst = [](const char* id, const char* sleutel) { return regel(id).at(sleutel).get<std::string>(); };
+    // Art. 37 lid 1: public bodies, and regular and systematic monitoring on a
+    // large scale or special or criminal-offence data on a large scale as a
+    // core activity.
+    const std::string fg = tekst("ZYL-ART37-01", "toelichting") + " " + tekst("ZYL-ART37-01", "aanbeveling");
+    for (const char* woord : {"overheden", "stelselmatige observatie", "kerntaak", "bijzondere", "strafrechtelijke",
+                              "grote schaal"})
+        EXPECT_NE(fg.find(woord), std::string::npos) << woord;
+    // A retention period not chosen, where a law may fix a longer one.
+    EXPECT_NE(tekst("ZYL-ART5-02", "toelichting").find("art. 5 lid 1 sub e"), std::string::npos);
+    EXPECT_EQ(tekst("ZYL-ART5-02", "toelichting").find("te lang"), std::string::npos);
+    // Art. 19 is about the recipients.
+    EXPECT_NE(tekst("ZYL-ART19-01", "toelichting").find("ontvangers"), std::string::npos);
+    // Art. 22: whether lid 2 allows the decision comes first.
+    const std::string besluit = tekst("ZYL-ART22-01", "aanbeveling");
+    EXPECT_LT(besluit.find("lid 2"), besluit.find("tussenkomst"));
+    // Art. 30 lid 1: transfers and security measures too.
+    for (const char* woord : {"doel", "betrokkenen", "ontvangers", "doorgifte", "termijn", "beveiliging"})
+        EXPECT_NE(tekst("ZYL-ART30-01", "aanbeveling").find(woord), std::string::npos) << woord;
+    // Art. 44-49: only that data goes outside the EEA, not whether a safeguard is missing.
+    EXPECT_EQ(tekst("ZYL-ART44-01", "titel").find("waarborg"), std::string::npos);
 }
 
 }  // namespace

@@ -47,11 +47,10 @@ GEBOUWDE_IDS = ["periodieke_toegangsreview",
 
 FUNCTIES = [
     "toonStap", "navigeer", "valideerStap", "toonMelding", "verbergMelding",
-    "setBool", "setBoolConditioneel", "toggleAccordeon", "kiesScanModus",
+    "setBool", "toonGeldendeVragen", "toggleAccordeon", "kiesScanModus",
     "voegDataopslagToe", "verwijderDataopslagItem", "renderDataopslagItems",
-    "updateDataopslag", "updateDataopslagNaam", "updateDataopslagType",
-    "updateDataopslagGrondslag", "updateDataopslagBool", "toggleCategorie",
-    "bouwRechtenVelden", "controleerKennisgeving", "voegDocumentToe",
+    "updateDataopslag", "updateDataopslagNaam", "updateDataopslagBool", "toggleCategorie",
+    "bouwRechtenVelden", "voegDocumentToe",
     "verwijderDocumentItem", "renderDocumentItems", "updateDocument",
     "bouwOverzicht", "kiesRapportMap", "updateRapportBestandsnaam",
     "bouwInvoercontract", "startScan", "stopScan", "toonResultaat",
@@ -234,7 +233,7 @@ def controleer(pad):
     alle_ids = set(p.ids) | gemaakt
     # Ids built from a prefix and a number or name at run time.
     prefixen = set(re.findall(r"\.id\s*=\s*'([^']+)'\s*\+", script))
-    prefixen |= set(re.findall(r"const wrapId = '([^']+)'\s*\+", script))
+    prefixen |= set(re.findall(r"\bgroep:\s*'([^']+)'\s*\+", script))
 
     for i in VASTE_IDS:
         if i not in p.ids:
@@ -246,9 +245,6 @@ def controleer(pad):
     for i in re.findall(r"(?:\$|getElementById)\('([^']+)'\)", script):
         if i not in alle_ids:
             fouten.append(f"the script looks up #{i}, which does not exist")
-    for i in re.findall(r"\btoont:\s*'([^']+)'", script):
-        if i not in alle_ids:
-            fouten.append(f"a question shows #{i}, which does not exist")
     for voor in re.findall(r"(?:\$|getElementById)\('([^']+)'\s*\+", script):
         if not any(i.startswith(voor) for i in alle_ids) and voor not in prefixen:
             fouten.append(f"the script looks up ids starting with {voor!r}; none exist")

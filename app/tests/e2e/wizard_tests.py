@@ -358,8 +358,8 @@ class Hoofdroute(Groep):
             p.ja_nee("datalekprocedure_aanwezig", False)
             p.kies("#dpia_uitgevoerd_indien_nodig", "niet_van_toepassing")
             p.ja_nee("leverancier_beveiligingsbeoordeling", True)
-            p.ja_nee("inzageprocedure_aanwezig", True)
-            p.ja_nee("inzageprocedure_gedocumenteerd", True)
+            p.ja_nee("verwijderprocedure_aanwezig", True)
+            p.ja_nee("verwijderprocedure_gedocumenteerd", True)
             p.ja_nee("kennisgevingsplicht_nagekomen", True)
             p.ja_nee("geautomatiseerde_besluitvorming_van_toepassing", False)
             p.schermafdruk("stap5")
@@ -448,17 +448,17 @@ class UitgebreideScan(Groep):
             getoond = p.resultaat()
 
             # Against a short scan of the same answers: the two documents on
-            # disk are met; the missing privacy policy and the four kinds
-            # without a document are not (two hoog, two midden, one laag).
+            # disk are met; the missing privacy statement and the two kinds
+            # without a document are not (one hoog, two midden).
             for sleutel in ("metadata", "scan_configuratie"):
                 contract[sleutel]["scan_modus"] = "triveld"
             basis = p.scan_direct(contract)
-            niet_goed = basis["hoog"] + basis["midden"] + basis["laag"] + 5
+            niet_goed = basis["hoog"] + basis["midden"] + basis["laag"] + 3
             percentage = (uitgebreid - niet_goed) / uitgebreid * 100.0
             self.assertEqual(getoond["Compliance"], als_percentage(percentage))
-            self.assertEqual(getoond["Hoog risico"], str(basis["hoog"] + 2))
+            self.assertEqual(getoond["Hoog risico"], str(basis["hoog"] + 1))
             self.assertEqual(getoond["Midden risico"], str(basis["midden"] + 2))
-            self.assertEqual(getoond["Laag risico"], str(basis["laag"] + 1))
+            self.assertEqual(getoond["Laag risico"], str(basis["laag"]))
             self.assertEqual(getoond["Beoordeling"], "Rood")
             self.assertGreater(uitgebreid, kort)
 
@@ -652,7 +652,7 @@ class Invoercontract(Groep):
         box = "#dataopslag_0"
         p.kies(f'{box} [data-veld="cloud_provider"]', "aws")
         p.kies(f'{box} [data-veld="opslagtype"]', "papier")  # hides the provider, keeps it
-        self.assertFalse(p.bestaat(f'{box} [data-veld="cloud_provider"]'))
+        self.assertFalse(p.zichtbaar(f'{box} [data-veld="cloud_provider"]'))
         for cat in ("bsn", "contactgegevens", "bsn"):
             p.klik(f'{box} [data-categorie="{cat}"]')
         self.assertEqual(p.contract()["dataopslag"][0]["categorie_gegevens"], ["contactgegevens"])
@@ -661,17 +661,23 @@ class Invoercontract(Groep):
         p.ja_nee("toestemming_aantoonbaar", False, box)
         p.kies(f'{box} [data-veld="verwerkingsgrondslag"]', "overeenkomst")
         p.verder()
-        p.vul_toegang(antwoorden=(True, False, True, False), review="jaarlijks")
+        # Paper only: MFA is not asked.
+        for veld, ja in (("rbac_geimplementeerd", True), ("least_privilege_toegepast", False),
+                         ("toegangslog_aanwezig", False)):
+            p.ja_nee(veld, ja)
+        p.kies("#periodieke_toegangsreview", "jaarlijks")
         p.verder()
         p.wacht_op_scherm("scherm4")
-        # A procedure answered Ja, then documented, then Nee: the hidden answer stays.
+        # A procedure answered Ja, then documented, then Nee: the hidden answer
+        # stays in the form and the contract says it was not asked.
         p.ja_nee("verwijderprocedure_aanwezig", True)
         p.ja_nee("verwijderprocedure_gedocumenteerd", True)
         self.assertTrue(p.zichtbaar("#kennisgeving_wrap"))
         p.ja_nee("verwijderprocedure_aanwezig", False)
         self.assertFalse(p.zichtbaar("#doc_wrap_verwijder"))
         self.assertFalse(p.zichtbaar("#kennisgeving_wrap"))
-        for r in ("inzage", "rectificatie", "beperkings", "overdraagbaarheids", "bezwaar"):
+        # Portability and objection do not apply to paper on a contract.
+        for r in ("inzage", "rectificatie", "beperkings"):
             p.ja_nee(f"{r}procedure_aanwezig", False)
         p.ja_nee("verwerkingsregister_aanwezig", True)
         p.typ("#verwerkingsregister_laatst_bijgewerkt", "2025-01-15")
@@ -729,30 +735,32 @@ class Invoercontract(Groep):
             ("organisatie_naam", "Bakkerij Korenaar B.V."), ("kvk_nummer", "00000001"), ("sbi_code", "62"),
             ("sbi_code_handmatig_omschrijving", None), ("aantal_medewerkers", "1_10"),
             ("verwerkingen_buiten_eer", True)])
+        # A question that does not apply is sent as not asked, whatever it held.
+        ng = "niet_gevraagd"
         self.assertEqual([list(s.items()) for s in c["dataopslag"]], [[
             ("systeem_naam", "  Spaties vooraan"), ("locatie_land", "us"), ("opslagtype", "papier"),
-            ("cloud_provider", "aws"), ("verwerker_naam", ""), ("verwerkersovereenkomst_aanwezig", None),
+            ("cloud_provider", ng), ("verwerker_naam", ""), ("verwerkersovereenkomst_aanwezig", ng),
             ("categorie_gegevens", ["contactgegevens", "bsn"]), ("bewaartermijn", ""),
-            ("encryptie_at_rest", None), ("encryptie_in_transit", None),
-            ("verwerkingsgrondslag", "overeenkomst"), ("toestemming_aantoonbaar", False)]])
+            ("encryptie_at_rest", ng), ("encryptie_in_transit", ng),
+            ("verwerkingsgrondslag", "overeenkomst"), ("toestemming_aantoonbaar", ng)]])
         self.assertEqual(list(c["toegangsrechten"].items()), [
-            ("rbac_geimplementeerd", True), ("least_privilege_toegepast", False), ("mfa_verplicht", True),
+            ("rbac_geimplementeerd", True), ("least_privilege_toegepast", False), ("mfa_verplicht", ng),
             ("toegangslog_aanwezig", False), ("periodieke_toegangsreview", "jaarlijks")])
         self.assertEqual(list(c["organisatorisch"].items()), [
             ("dpo_aangesteld", False), ("verwerkingsregister_aanwezig", True),
-            ("verwerkingsregister_laatst_bijgewerkt", "2025-01-15"), ("privacybeleid_aanwezig", False),
+            ("verwerkingsregister_laatst_bijgewerkt", "2025-01-15T00:00:00Z"), ("privacybeleid_aanwezig", False),
             ("datalekprocedure_aanwezig", False), ("dpia_uitgevoerd_indien_nodig", None),
-            ("leverancier_beveiligingsbeoordeling", False),
-            ("verwijderprocedure_aanwezig", False), ("verwijderprocedure_gedocumenteerd", True),
-            ("inzageprocedure_aanwezig", False), ("inzageprocedure_gedocumenteerd", None),
-            ("rectificatieprocedure_aanwezig", False), ("rectificatieprocedure_gedocumenteerd", None),
-            ("beperkingsprocedure_aanwezig", False), ("beperkingsprocedure_gedocumenteerd", None),
-            ("kennisgevingsplicht_nagekomen", None),
-            ("overdraagbaarheidsprocedure_aanwezig", False), ("overdraagbaarheidsprocedure_gedocumenteerd", None),
-            ("bezwaarprocedure_aanwezig", False), ("bezwaarprocedure_gedocumenteerd", None),
+            ("leverancier_beveiligingsbeoordeling", ng),
+            ("verwijderprocedure_aanwezig", False), ("verwijderprocedure_gedocumenteerd", ng),
+            ("inzageprocedure_aanwezig", False), ("inzageprocedure_gedocumenteerd", ng),
+            ("rectificatieprocedure_aanwezig", False), ("rectificatieprocedure_gedocumenteerd", ng),
+            ("beperkingsprocedure_aanwezig", False), ("beperkingsprocedure_gedocumenteerd", ng),
+            ("kennisgevingsplicht_nagekomen", ng),
+            ("overdraagbaarheidsprocedure_aanwezig", ng), ("overdraagbaarheidsprocedure_gedocumenteerd", ng),
+            ("bezwaarprocedure_aanwezig", ng), ("bezwaarprocedure_gedocumenteerd", ng),
             ("geautomatiseerde_besluitvorming_van_toepassing", False),
-            ("geautomatiseerde_besluitvorming_procedure_aanwezig", None),
-            ("geautomatiseerde_besluitvorming_gedocumenteerd", None)])
+            ("geautomatiseerde_besluitvorming_procedure_aanwezig", ng),
+            ("geautomatiseerde_besluitvorming_gedocumenteerd", ng)])
         self.assertEqual(c["rapport_opslag_locatie"], "/tmp/map met spatie")
         self.assertEqual(c["rapport_bestandsnaam"], p.tekst("#rapport_bestandsnaam"))
         self.assertRegex(c["rapport_bestandsnaam"], r"^/tmp/map met spatie/zyl_triveld_\d{8}_\d{6}\.pdf$")
@@ -1160,9 +1168,9 @@ class Toetsenbord(Groep):
             p.toetsen_typ("2025-01-15")
             p.tab_tot("#dpia_uitgevoerd_indien_nodig")
             p.druk(OMLAAG)
-            p.tab_tot('.janee[data-veld="inzageprocedure_aanwezig"] [data-waarde="ja"]')
+            p.tab_tot('.janee[data-veld="verwijderprocedure_aanwezig"] [data-waarde="ja"]')
             p.druk(SPATIE)
-            p.tab_tot('.janee[data-veld="inzageprocedure_gedocumenteerd"] [data-waarde="ja"]')
+            p.tab_tot('.janee[data-veld="verwijderprocedure_gedocumenteerd"] [data-waarde="ja"]')
             p.druk(SPATIE)
             p.tab_tot('.janee[data-veld="kennisgevingsplicht_nagekomen"] [data-waarde="ja"]')
             p.druk(ENTER)
@@ -1217,11 +1225,11 @@ class Toetsenbord(Groep):
             org = c["organisatorisch"]
             self.assertEqual({k: org[k] for k in (
                 "dpo_aangesteld", "verwerkingsregister_aanwezig", "verwerkingsregister_laatst_bijgewerkt",
-                "dpia_uitgevoerd_indien_nodig", "inzageprocedure_aanwezig", "inzageprocedure_gedocumenteerd",
+                "dpia_uitgevoerd_indien_nodig", "verwijderprocedure_aanwezig", "verwijderprocedure_gedocumenteerd",
                 "kennisgevingsplicht_nagekomen", "geautomatiseerde_besluitvorming_van_toepassing")}, {
                 "dpo_aangesteld": True, "verwerkingsregister_aanwezig": True,
-                "verwerkingsregister_laatst_bijgewerkt": "2025-01-15", "dpia_uitgevoerd_indien_nodig": "ja",
-                "inzageprocedure_aanwezig": True, "inzageprocedure_gedocumenteerd": True,
+                "verwerkingsregister_laatst_bijgewerkt": "2025-01-15T00:00:00Z", "dpia_uitgevoerd_indien_nodig": "ja",
+                "verwijderprocedure_aanwezig": True, "verwijderprocedure_gedocumenteerd": True,
                 "kennisgevingsplicht_nagekomen": True, "geautomatiseerde_besluitvorming_van_toepassing": False})
 
             # "Scan starten", then the report from the result screen.
@@ -1285,6 +1293,7 @@ class Toegankelijkheid(Groep):
             # Step 3: the pairs and chips of a storage box, also after a redraw.
             box = "#dataopslag_0"
             overeenkomst = f'{box} .janee[data-veld="verwerkersovereenkomst_aanwezig"]'
+            p.kies(f'{box} [data-veld="opslagtype"]', "saas")  # a SaaS system has a processor
             self.assertJaNee(p, overeenkomst, "Verwerkersovereenkomst aanwezig", None)
             chips = f'{box} [data-veld="categorie_gegevens"]'
             self.assertEqual((p.rol(chips), p.naam(chips)), ("group", "Categorieën persoonsgegevens"))
@@ -1299,7 +1308,10 @@ class Toegankelijkheid(Groep):
             p.druk(SPATIE)
             self.assertEqual(p.attribuut(bsn, "aria-pressed"), "false")
             p.ja_nee("verwerkersovereenkomst_aanwezig", True, box)
-            p.vul_systeem(0, "Kassasysteem", opslagtype="eu_cloud")  # draws the box again
+            # Adding and removing a second box draws this one again.
+            p.klik("#knop_systeem_toevoegen")
+            p.klik("#dataopslag_1 .knop-verwijder")
+            p.vul_systeem(0, "Kassasysteem", opslagtype="eu_cloud")
             self.assertJaNee(p, overeenkomst, "Verwerkersovereenkomst aanwezig", "ja")
             self.assertEqual([p.attribuut(f'{box} [data-categorie="{c}"]', "aria-pressed")
                               for c in ("bsn", "locatiegegevens")], ["false", "true"])
