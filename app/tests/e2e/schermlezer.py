@@ -242,13 +242,17 @@ class Orca:
         except TimeoutError as fout:
             raise AssertionError(f"{fout}; gezegd: {self.sinds(merk)}") from None
 
-    def stop(self):
+    def stop(self, bewaar_in=None):
+        """Ends Orca; its debug log is kept in the folder `bewaar_in`, if given."""
         # Killed, not asked: on its way out Orca waits for a speech server
         # and a display that may be gone. Only this process is ended.
         if self.proces.poll() is None:
             self.proces.kill()
             self.proces.wait(WACHT)
         self.uitvoer.close()
+        if bewaar_in and os.path.exists(self.log):
+            os.makedirs(bewaar_in, exist_ok=True)
+            shutil.copy(self.log, bewaar_in)
 
 
 class Groep(wizard_tests.Groep):
@@ -293,8 +297,10 @@ class Groep(wizard_tests.Groep):
         return p
 
     def start_orca(self):
+        """Orca for this test; its debug log is kept beside the group's
+        screenshots (in the build folder)."""
         orca = Orca(self.sessie_bus.map, os.environ)
-        self.addCleanup(orca.stop)
+        self.addCleanup(orca.stop, os.path.join(wizard_tests.SCHERMAFDRUKKEN, type(self).__name__))
         return orca
 
 

@@ -243,17 +243,39 @@ class Toegankelijkheidsboom(schermlezer.Groep):
 
 class Voorlezen(schermlezer.Groep):
     """What Orca says: the new step after "Verder", every message each time
-    it is set, a field by its name alone, the result and the report."""
+    it is set, a field by its name alone, the result and the report.
+
+    The test goes on as a user who listens: after each step and each choice
+    it waits until Orca has said it. Orca handles the page's events one by
+    one; a test that runs ahead leaves it with a focus on an object that is
+    gone by the time it gets there (the option of a select, say), and Orca
+    43 then says nothing of the next focus: its speech generator fails on
+    the dead object."""
+
+    def kies(self, p, orca, veld, tekst, binnen=""):
+        """A click on the label of the select `veld` (in `binnen`) gives it
+        the focus; typing `tekst` chooses the option that begins with it,
+        which Orca says."""
+        css = f"{binnen} {veld}".strip()
+        merk = orca.merk()
+        p.klik(f"{binnen} .veld:has({veld}) .label".strip())
+        p.sessie.toetsen(*tekst)
+        orca.wacht_op(merk, p.sessie.voer_uit(
+            "return document.querySelector(arguments[0]).selectedOptions[0].textContent;", css))
+
+    def verder(self, p, orca, scherm):
+        """"Verder" shows `scherm`, and Orca says its heading."""
+        merk = orca.merk()
+        p.verder()
+        p.wacht_op_scherm(scherm)
+        orca.wacht_op(merk, p.tekst(f"#{scherm} h2"))
 
     def test_orca_speaks_the_step_each_message_the_result_and_the_report(self):
         with tempfile.TemporaryDirectory() as map_:
             p = self.pagina()
             orca = self.start_orca()
             p.kies_modus("triveld")
-            merk = orca.merk()
-            p.verder()
-            p.wacht_op_scherm("scherm1")
-            orca.wacht_op(merk, p.tekst("#scherm1 h2"))
+            self.verder(p, orca, "scherm1")
 
             # The same message twice, then another one in its place.
             for _ in range(2):
@@ -277,21 +299,25 @@ class Voorlezen(schermlezer.Groep):
             p.verder()
             orca.wacht_op(merk, p.wacht_op_melding("Het KvK")[0])
 
+            # Every step is announced; the scan's result and the report too.
             p.typ("#kvk_nummer", "12345678")
-            p.kies("#sbi_code", "10")
-            p.kies("#aantal_medewerkers", "1_10")
+            self.kies(p, orca, "#sbi_code", "10")
+            self.kies(p, orca, "#aantal_medewerkers", "1")
             p.ja_nee("verwerkingen_buiten_eer", False)
-            p.verder()
-            p.wacht_op_scherm("scherm2")
-            p.vul_systeem(0, "Kassasysteem")
-            p.verder()
-            p.wacht_op_scherm("scherm3")
-            p.vul_toegang()
-            p.verder()
-            p.wacht_op_scherm("scherm4")
-            p.verder()
-            p.wacht_op_scherm("scherm6")
+            self.verder(p, orca, "scherm2")
+            p.typ_naam(0, "Kassasysteem")
+            self.kies(p, orca, '[data-veld="locatie_land"]', "N", "#dataopslag_0")
+            self.kies(p, orca, '[data-veld="opslagtype"]', "E", "#dataopslag_0")
+            self.verder(p, orca, "scherm3")
+            for veld in ("rbac_geimplementeerd", "least_privilege_toegepast", "mfa_verplicht", "toegangslog_aanwezig"):
+                p.ja_nee(veld, True)
+            self.kies(p, orca, "#periodieke_toegangsreview", "M")
+            self.verder(p, orca, "scherm4")
+            self.verder(p, orca, "scherm6")
+            merk = orca.merk()
             p.typ("#rapport_opslag_locatie", map_)
+            orca.wacht_op(merk, p.sessie.voer_uit(
+                "return document.querySelector('label[for=\"rapport_opslag_locatie\"]').firstChild.textContent;"))
             merk = orca.merk()
             p.verder()
             p.wacht_op_scherm("schermResultaat", SCAN_WACHT)
