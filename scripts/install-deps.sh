@@ -36,6 +36,9 @@ PACKAGES=(
   # WebDriver, and window inspection, keyboard input and window capture (xwd)
   # on the display
   webkit2gtk-driver xvfb xauth x11-utils xdotool x11-apps
+  # what a screen reader gets of the window: a D-Bus session of the test's
+  # own (dbus-run-session), the accessibility bus and its reader, and Orca
+  dbus-daemon at-spi2-core python3-pyatspi orca
 )
 if ((FUZZ)); then
   # the fuzz targets: Clang 16 with its sanitizer and libFuzzer runtimes, and

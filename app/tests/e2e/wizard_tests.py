@@ -1279,12 +1279,12 @@ class Toegankelijkheid(Groep):
 
             # Step 2: a click answers, the keyboard changes the answer.
             eer = '.janee[data-veld="verwerkingen_buiten_eer"]'
-            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", None)
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER", None)
             p.ja_nee("verwerkingen_buiten_eer", True)
-            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", "ja")
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER", "ja")
             p.tab(f'{eer} [data-waarde="nee"]')
             p.druk(SPATIE)
-            self.assertJaNee(p, eer, "Verwerkingen buiten de EER*", "nee")
+            self.assertJaNee(p, eer, "Verwerkingen buiten de EER", "nee")
             p.vul_organisatie()
             p.verder()
             p.wacht_op_scherm("scherm2")
@@ -1318,9 +1318,9 @@ class Toegankelijkheid(Groep):
             self.assertJaNee(p, f'{box} .janee[data-veld="encryptie_at_rest"]', "Encryptie at rest", None)
             p.verder()
             p.wacht_op_scherm("scherm3")
-            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht*", None)
+            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht", None)
             p.vul_toegang()
-            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht*", "nee")
+            self.assertJaNee(p, '.janee[data-veld="mfa_verplicht"]', "MFA verplicht", "nee")
             p.verder()
             p.wacht_op_scherm("scherm4")
 
