@@ -76,6 +76,53 @@ class Venstergroep(wizard_tests.Groep):
             self.xdotool("key", toets)
             time.sleep(0.3)
 
+    def staat(self, p):
+        """What a reload or a navigation would lose."""
+        return p.sessie.voer_uit(
+            "return [window.merkteken || null, location.href, huidigeStap,"
+            " document.getElementById('organisatie_naam').value,"
+            " document.getElementById('rapport_opslag_locatie').value];")
+
+    def ingevuld_met_merkteken(self):
+        """A page on step 7 with its answers and a mark on its window: the
+        page and what `staat` reads of it."""
+        p = self.pagina()
+        p.naar_stap7(map_="/tmp/rapporten")
+        p.sessie.voer_uit("window.merkteken = 'er nog';")
+        verwacht = ["er nog", "zyl://localhost/index.html", 6, "Bakkerij Korenaar B.V.", "/tmp/rapporten"]
+        self.assertEqual(self.staat(p), verwacht)
+        return p, verwacht
+
+    def sleep(self, p, css, *adressen, url=False):
+        """Drags `adressen` from the drag source onto the middle of `css`; with
+        `url`, the first address as a link (_NETSCAPE_URL only)."""
+        doel = self.punt(p, css)
+        omgeving = dict(os.environ, DISPLAY=self.omgeving.scherm.display)
+        bron = subprocess.Popen([SLEEPBRON, *(["--url"] if url else []), str(BRON[0]), str(BRON[1]), *adressen],
+                                env=omgeving, stdout=subprocess.PIPE, text=True)
+        try:
+            def regel(verwacht):
+                gereed, _, _ = select.select([bron.stdout], [], [], WACHT)
+                self.assertTrue(gereed, f"de sleepbron schreef geen {verwacht!r}")
+                self.assertEqual(bron.stdout.readline().strip(), verwacht)
+            regel("klaar")
+            begin = (BRON[0] + 100, BRON[1] + 75)
+            self.xdotool("mousemove", *map(str, begin))
+            self.xdotool("mousedown", "1")
+            for i in range(1, 21):
+                self.xdotool("mousemove", str(begin[0] + (doel[0] - begin[0]) * i // 20),
+                             str(begin[1] + (doel[1] - begin[1]) * i // 20))
+                time.sleep(0.03)
+            time.sleep(0.3)
+            self.xdotool("mousemove", str(doel[0] + 2), str(doel[1]))
+            time.sleep(0.3)
+            self.xdotool("mouseup", "1")
+            regel("einde")
+            bron.wait(WACHT)
+        finally:
+            webdriver.stop_proces(bron)
+            bron.stdout.close()
+
 
 class Bladeren(Venstergroep):
     """The folder picker of step 7, answered as a user answers it: in the
@@ -127,35 +174,6 @@ class Bladeren(Venstergroep):
 
 class Neerzetten(Venstergroep):
     """Files and folders dragged onto the path fields from another window."""
-
-    def sleep(self, p, css, *adressen):
-        """Drags `adressen` from the drag source onto the middle of `css`."""
-        doel = self.punt(p, css)
-        omgeving = dict(os.environ, DISPLAY=self.omgeving.scherm.display)
-        bron = subprocess.Popen([SLEEPBRON, str(BRON[0]), str(BRON[1]), *adressen], env=omgeving,
-                                stdout=subprocess.PIPE, text=True)
-        try:
-            def regel(verwacht):
-                gereed, _, _ = select.select([bron.stdout], [], [], WACHT)
-                self.assertTrue(gereed, f"de sleepbron schreef geen {verwacht!r}")
-                self.assertEqual(bron.stdout.readline().strip(), verwacht)
-            regel("klaar")
-            begin = (BRON[0] + 100, BRON[1] + 75)
-            self.xdotool("mousemove", *map(str, begin))
-            self.xdotool("mousedown", "1")
-            for i in range(1, 21):
-                self.xdotool("mousemove", str(begin[0] + (doel[0] - begin[0]) * i // 20),
-                             str(begin[1] + (doel[1] - begin[1]) * i // 20))
-                time.sleep(0.03)
-            time.sleep(0.3)
-            self.xdotool("mousemove", str(doel[0] + 2), str(doel[1]))
-            time.sleep(0.3)
-            self.xdotool("mouseup", "1")
-            regel("einde")
-            bron.wait(WACHT)
-        finally:
-            webdriver.stop_proces(bron)
-            bron.stdout.close()
 
     def test_a_dropped_file_or_folder_fills_its_path_field_with_its_local_path(self):
         with tempfile.TemporaryDirectory() as map_:
@@ -250,19 +268,8 @@ class Contextmenu(Venstergroep):
         time.sleep(0.3)
         return geopend
 
-    def staat(self, p):
-        """What a reload or a navigation would lose."""
-        return p.sessie.voer_uit(
-            "return [window.merkteken || null, location.href, huidigeStap,"
-            " document.getElementById('organisatie_naam').value,"
-            " document.getElementById('rapport_opslag_locatie').value];")
-
     def test_no_menu_item_or_key_reloads_or_navigates_and_a_field_keeps_its_editing_items(self):
-        p = self.pagina()
-        p.naar_stap7(map_="/tmp/rapporten")
-        p.sessie.voer_uit("window.merkteken = 'er nog';")
-        verwacht = ["er nog", "zyl://localhost/index.html", 6, "Bakkerij Korenaar B.V.", "/tmp/rapporten"]
-        self.assertEqual(self.staat(p), verwacht)
+        p, verwacht = self.ingevuld_met_merkteken()
 
         # On the page itself the menu had only Back, Forward, Stop and
         # Reload: now there is none, and R (Reload) does nothing.
