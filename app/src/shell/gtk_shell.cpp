@@ -26,8 +26,8 @@ namespace zyl::shell {
 namespace {
 
 constexpr const char* schema = "zyl";
-constexpr const char* pagina_adres = "zyl://localhost/index.html";
-constexpr const char* pagina_voorvoegsel = "zyl://localhost/";
+// The embedded files' addresses: this, then the file's key ("/index.html").
+constexpr std::string_view oorsprong = "zyl://localhost";
 
 std::string als_json(std::string_view tekst) { return AntwoordKanaal::als_json_string(tekst); }
 
@@ -128,18 +128,50 @@ void bericht_ontvangen(WebKitUserContentManager*, WebKitJavascriptResult* result
     }
 }
 
-// Only the embedded page is shown: a dropped file or a link would otherwise
-// replace the wizard, and with it the answers given so far.
-gboolean beslis_navigatie(WebKitWebView*, WebKitPolicyDecision* besluit, WebKitPolicyDecisionType soort, gpointer) {
-    if (soort != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && soort != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    auto* navigatie = WEBKIT_NAVIGATION_POLICY_DECISION(besluit);
-    WebKitURIRequest* verzoek = webkit_navigation_action_get_request(
-        webkit_navigation_policy_decision_get_navigation_action(navigatie));
-    const char* adres = webkit_uri_request_get_uri(verzoek);
-    if (soort == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && adres &&
-        g_str_has_prefix(adres, pagina_voorvoegsel))
-        return FALSE;
+// The window's one page and whether its one load has begun.
+struct EnigePagina {
+    std::string adres;
+    bool geladen = false;
+};
+
+// The address up to its fragment.
+std::string_view zonder_fragment(std::string_view adres) { return adres.substr(0, adres.find('#')); }
+
+// Only a change of the fragment stays in the document: a link or the page's
+// script naming the address it shows now, with a fragment. A reload, a form
+// (also one without an action, which names the page itself) or anything
+// else would load the page anew.
+bool blijft_in_document(WebKitWebView* view, WebKitNavigationAction* actie, std::string_view adres) {
+    const auto soort = webkit_navigation_action_get_navigation_type(actie);
+    if (soort != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && soort != WEBKIT_NAVIGATION_TYPE_OTHER) return false;
+    const char* methode = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(actie));
+    if (methode && g_strcmp0(methode, "GET") != 0) return false;
+    const char* nu = webkit_web_view_get_uri(view);
+    return nu && adres.find('#') != std::string_view::npos && zonder_fragment(adres) == zonder_fragment(nu);
+}
+
+// The page is loaded once and never left: every answer lives in it, and a
+// reload, another address (a dropped link, a form, the page's own script)
+// or a new window would throw them all away.
+gboolean beslis_navigatie(WebKitWebView* view, WebKitPolicyDecision* besluit, WebKitPolicyDecisionType soort,
+                          gpointer data) {
+    if (soort == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (soort == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* pagina = static_cast<EnigePagina*>(data);
+        WebKitNavigationAction* actie =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(besluit));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(actie));
+        const std::string_view adres = uri ? uri : "";
+        if (!pagina->geladen && adres == pagina->adres) {
+            pagina->geladen = true;
+            webkit_policy_decision_use(besluit);
+            return TRUE;
+        }
+        if (pagina->geladen && blijft_in_document(view, actie, adres)) {
+            webkit_policy_decision_use(besluit);
+            return TRUE;
+        }
+    }
     webkit_policy_decision_ignore(besluit);
     return TRUE;
 }
@@ -451,7 +483,9 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     g_object_unref(inhoud);
     post_->zet_view(view);
     g_signal_connect(view, "destroy", G_CALLBACK(view_weg), post_.get());
-    g_signal_connect(view, "decide-policy", G_CALLBACK(beslis_navigatie), nullptr);
+    static EnigePagina pagina;
+    pagina.adres = std::string(oorsprong) + "/" + vc.inhoud;
+    g_signal_connect(view, "decide-policy", G_CALLBACK(beslis_navigatie), &pagina);
     // A close request (window.close(), or WebDriver ending its session)
     // closes the window, and so ends the application.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), venster);
@@ -476,7 +510,7 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     if (opstartstap_)
         if (auto stap = opstartstap_(*this); !stap) return std::unexpected("the setup step failed: " + stap.error());
 
-    webkit_web_view_load_uri(view, pagina_adres);
+    webkit_web_view_load_uri(view, pagina.adres.c_str());
     gtk_widget_show_all(venster);
     gtk_window_present(GTK_WINDOW(venster));
     gtk_main();

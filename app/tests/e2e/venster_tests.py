@@ -299,6 +299,87 @@ class Contextmenu(Venstergroep):
         self.assertEqual(p.scherm(), "scherm6")
 
 
+class Wegnavigeren(Venstergroep):
+    """Every way to leave the page, from its own script, a dropped link or a
+    new window, is refused: the page stays the same document, with every
+    answer. One program start for all of them."""
+
+    # What the page's script could try. A form without an action goes to the
+    # page's own address.
+    POGINGEN = [
+        ("location.reload()", "location.reload();"),
+        ("een andere query", "location.href = 'zyl://localhost/index.html?x';"),
+        ("hetzelfde adres opnieuw", "location.assign('zyl://localhost/index.html');"),
+        ("een ander pad op dezelfde host", "location.href = 'zyl://localhost/anders.html';"),
+        ("een andere host", "location.href = 'zyl://anders/index.html';"),
+        ("een formulier zonder action",
+         "const f = document.createElement('form'); document.body.append(f); f.submit();"),
+        ("een formulier zonder action met POST",
+         "const f = document.createElement('form'); f.method = 'post'; document.body.append(f); f.submit();"),
+        ("window.open", "window.open('zyl://localhost/index.html');"),
+        ("window.open in dit venster", "window.open('zyl://localhost/index.html?x', '_self');"),
+        ("een link met target _blank",
+         "const a = document.createElement('a'); a.href = 'zyl://localhost/index.html'; a.target = '_blank';"
+         "document.body.append(a); a.click(); a.remove();"),
+    ]
+
+    def blijft(self, p, verwacht, omschrijving):
+        """The page still shows `verwacht` after an attempt. A refusal shows
+        nothing, only a page that went away would: so the check waits until a
+        call through the shell has been answered (the shell decided on what
+        the attempt asked of it before that), then watches for a second."""
+        self.assertEqual(p.sessie.invoke("stop_scan"), {"ok": True, "waarde": None}, omschrijving)
+        try:
+            webdriver.wacht_tot(lambda: self.staat(p) != verwacht, 1, "de pagina is vervangen")
+        except TimeoutError:
+            pass
+        self.assertEqual(self.staat(p), verwacht, omschrijving)
+
+    def test_no_reload_address_form_new_window_or_dropped_link_leaves_the_page_and_its_answers(self):
+        p, verwacht = self.ingevuld_met_merkteken()
+        vensters = self.vensters()
+
+        # A link dragged from a browser offers only its address; dropped on
+        # the page it would be opened in its place.
+        self.sleep(p, "#scherm6 h2", "zyl://localhost/index.html?x", url=True)
+        self.blijft(p, verwacht, "een neergezette link")
+        self.assertIsNone(p.melding())
+        # The same address as a file manager offers it, on the folder field:
+        # the shell's own handling of dropped items refuses it as no local
+        # file.
+        self.sleep(p, "#rapport_opslag_locatie", "zyl://localhost/index.html?x")
+        self.assertEqual(p.wacht_op_melding("Neerzetten mislukt: "),
+                         ("Neerzetten mislukt: alleen een bestand of map op deze computer kan worden neergezet, "
+                          "niet \"zyl://localhost/index.html?x\"", "callout rood"))
+        self.blijft(p, verwacht, "een neergezet adres")
+
+        for omschrijving, script in self.POGINGEN:
+            with self.subTest(poging=omschrijving):
+                # After a moment, so that the script's own call is answered first.
+                p.sessie.voer_uit(f"setTimeout(() => {{ {script} }}, 0);")
+                self.blijft(p, verwacht, omschrijving)
+        self.assertEqual(self.vensters(), vensters)
+        self.assertEqual(len(p.sessie.verzoek("GET", "/window/handles")), 1)
+
+        # A change of the fragment stays in the document.
+        p.sessie.voer_uit("location.hash = 'boven';")
+        verwacht[1] += "#boven"
+        self.blijft(p, verwacht, "een ander fragment")
+        p.sessie.voer_uit("setTimeout(() => location.reload(), 0);")
+        self.blijft(p, verwacht, "location.reload() met een fragment")
+
+        # The page goes on as before: the overview's change link, then the
+        # scan from step 7.
+        p.klik("#ov_org a.wijzig")
+        p.wacht_op_scherm("scherm1")
+        for _ in range(4):
+            p.verder()
+        p.wacht_op_scherm("scherm6")
+        self.assertEqual(self.staat(p), verwacht)
+        p.verder()
+        p.wacht_op_scherm("schermResultaat", wizard_tests.SCAN_WACHT)
+
+
 if __name__ == "__main__":
     import unittest
     unittest.main()
