@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -26,8 +27,15 @@ namespace zyl::shell {
 namespace {
 
 constexpr const char* schema = "zyl";
-constexpr const char* pagina_adres = "zyl://localhost/index.html";
-constexpr const char* pagina_voorvoegsel = "zyl://localhost/";
+// The embedded files' addresses: this, then the file's key ("/index.html").
+constexpr std::string_view oorsprong = "zyl://localhost";
+
+// The page needs nothing outside itself: its script and style are inline,
+// and it loads no file, image or font, nor opens a connection. So nothing
+// else may load, and no form, base address or frame may point elsewhere.
+constexpr const char* inhoudsbeleid =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+    "form-action 'none'; base-uri 'none'; frame-ancestors 'none'";
 
 std::string als_json(std::string_view tekst) { return AntwoordKanaal::als_json_string(tekst); }
 
@@ -83,10 +91,13 @@ AntwoordKanaal::Ontvanger antwoord_naar(std::shared_ptr<PaginaPost> post, long l
 
 void dien_bestand(WebKitURISchemeRequest* verzoek, gpointer data) {
     const auto* shell = static_cast<const GtkShell*>(data);
-    const char* pad = webkit_uri_scheme_request_get_path(verzoek);
-    const IngebedBestand* bestand = shell->zoek_bestand(pad ? pad : "");
+    const char* uri = webkit_uri_scheme_request_get_uri(verzoek);
+    const std::string_view adres = uri ? uri : "";
+    // An embedded file by its own address only: no other host, no query.
+    const IngebedBestand* bestand =
+        adres.starts_with(oorsprong) ? shell->zoek_bestand(adres.substr(oorsprong.size())) : nullptr;
     if (!bestand) {
-        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", pad ? pad : "");
+        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: not found", uri ? uri : "");
         webkit_uri_scheme_request_finish_error(verzoek, fout);
         g_error_free(fout);
         return;
@@ -97,14 +108,20 @@ void dien_bestand(WebKitURISchemeRequest* verzoek, gpointer data) {
             BROTLI_DECODER_RESULT_SUCCESS ||
         lengte != bestand->lengte) {
         g_free(html);
-        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "%s: damaged", pad);
+        GError* fout = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "%s: damaged", uri);
         webkit_uri_scheme_request_finish_error(verzoek, fout);
         g_error_free(fout);
         return;
     }
     GBytes* bytes = g_bytes_new_take(html, lengte);
     GInputStream* stroom = g_memory_input_stream_new_from_bytes(bytes);
-    webkit_uri_scheme_request_finish(verzoek, stroom, static_cast<gint64>(lengte), "text/html");
+    WebKitURISchemeResponse* antwoord = webkit_uri_scheme_response_new(stroom, static_cast<gint64>(lengte));
+    webkit_uri_scheme_response_set_content_type(antwoord, "text/html");
+    SoupMessageHeaders* kopregels = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(kopregels, "Content-Security-Policy", inhoudsbeleid);
+    webkit_uri_scheme_response_set_http_headers(antwoord, kopregels);  // takes them
+    webkit_uri_scheme_request_finish_with_response(verzoek, antwoord);
+    g_object_unref(antwoord);
     g_object_unref(stroom);
     g_bytes_unref(bytes);
 }
@@ -128,20 +145,119 @@ void bericht_ontvangen(WebKitUserContentManager*, WebKitJavascriptResult* result
     }
 }
 
-// Only the embedded page is shown: a dropped file or a link would otherwise
-// replace the wizard, and with it the answers given so far.
-gboolean beslis_navigatie(WebKitWebView*, WebKitPolicyDecision* besluit, WebKitPolicyDecisionType soort, gpointer) {
-    if (soort != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && soort != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    auto* navigatie = WEBKIT_NAVIGATION_POLICY_DECISION(besluit);
-    WebKitURIRequest* verzoek = webkit_navigation_action_get_request(
-        webkit_navigation_policy_decision_get_navigation_action(navigatie));
-    const char* adres = webkit_uri_request_get_uri(verzoek);
-    if (soort == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && adres &&
-        g_str_has_prefix(adres, pagina_voorvoegsel))
-        return FALSE;
+// The window's one page: its view and address, and whether its one load
+// has begun; while the content filter is made, the filter's folder, and why
+// there is no filter (and so no page).
+struct EnigePagina {
+    WebKitWebView* view = nullptr;
+    std::string adres;
+    bool geladen = false;
+    std::filesystem::path filtermap;
+    std::string fout;
+};
+
+// The address up to its fragment.
+std::string_view zonder_fragment(std::string_view adres) { return adres.substr(0, adres.find('#')); }
+
+// Only a change of the fragment stays in the document: a link or the page's
+// script naming the address it shows now, with a fragment. A reload, a form
+// (also one without an action, which names the page itself) or anything
+// else would load the page anew.
+bool blijft_in_document(WebKitWebView* view, WebKitNavigationAction* actie, std::string_view adres) {
+    const auto soort = webkit_navigation_action_get_navigation_type(actie);
+    if (soort != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && soort != WEBKIT_NAVIGATION_TYPE_OTHER) return false;
+    const char* methode = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(actie));
+    if (methode && g_strcmp0(methode, "GET") != 0) return false;
+    const char* nu = webkit_web_view_get_uri(view);
+    return nu && adres.find('#') != std::string_view::npos && zonder_fragment(adres) == zonder_fragment(nu);
+}
+
+// The page is loaded once and never left: every answer lives in it, and a
+// reload, another address (a dropped link, a form, the page's own script)
+// or a new window would throw them all away.
+gboolean beslis_navigatie(WebKitWebView* view, WebKitPolicyDecision* besluit, WebKitPolicyDecisionType soort,
+                          gpointer data) {
+    if (soort == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (soort == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* pagina = static_cast<EnigePagina*>(data);
+        WebKitNavigationAction* actie =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(besluit));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(actie));
+        const std::string_view adres = uri ? uri : "";
+        if (!pagina->geladen && adres == pagina->adres) {
+            pagina->geladen = true;
+            webkit_policy_decision_use(besluit);
+            return TRUE;
+        }
+        if (pagina->geladen && blijft_in_document(view, actie, adres)) {
+            webkit_policy_decision_use(besluit);
+            return TRUE;
+        }
+    }
     webkit_policy_decision_ignore(besluit);
     return TRUE;
+}
+
+// The rules of the content filter: every load is blocked, the page's own
+// document alone excepted. A pattern is a regular expression over the whole
+// address.
+std::string filterregels(std::string_view pagina_adres) {
+    std::string patroon = "^";
+    for (const char c : pagina_adres) {
+        if (std::string_view("\\^$.*+?()[]{}|").find(c) != std::string_view::npos) patroon += '\\';
+        patroon += c;
+    }
+    patroon += '$';
+    const nlohmann::json regels = {
+        {{"trigger", {{"url-filter", ".*"}}}, {"action", {{"type", "block"}}}},
+        {{"trigger", {{"url-filter", patroon}, {"resource-type", {"document"}}}},
+         {"action", {{"type", "ignore-previous-rules"}}}},
+    };
+    return regels.dump();
+}
+
+// The page loads once the content filter is in place. WebKit compiles the
+// filter into a file of a store folder and maps it from there; the folder is
+// a temporary one, removed as soon as the filter is mapped, so that nothing
+// of it stays after the program.
+void filter_klaar(GObject* opslag, GAsyncResult* resultaat, gpointer data) {
+    auto* pagina = static_cast<EnigePagina*>(data);
+    GError* fout = nullptr;
+    WebKitUserContentFilter* filter =
+        webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(opslag), resultaat, &fout);
+    g_object_unref(opslag);
+    std::error_code weg;
+    std::filesystem::remove_all(pagina->filtermap, weg);
+    if (!filter) {
+        pagina->fout = fmt::format("the content filter was refused: {}", fout->message);
+        g_error_free(fout);
+        gtk_main_quit();
+        return;
+    }
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(pagina->view), filter);
+    webkit_user_content_filter_unref(filter);
+    webkit_web_view_load_uri(pagina->view, pagina->adres.c_str());
+}
+
+// Starts making the content filter; the main loop then loads the page. (Not
+// waited for in a main loop of its own before the window's: started that
+// way, a WebDriver session now and then never came up.)
+std::expected<void, std::string> laad_na_filter(EnigePagina& pagina) {
+    GError* fout = nullptr;
+    gchar* map = g_dir_make_tmp("zyl-filter-XXXXXX", &fout);
+    if (!map) {
+        std::string tekst = fmt::format("no folder for the content filter: {}", fout->message);
+        g_error_free(fout);
+        return std::unexpected(std::move(tekst));
+    }
+    pagina.filtermap = map;
+    WebKitUserContentFilterStore* opslag = webkit_user_content_filter_store_new(map);
+    g_free(map);
+    const std::string regels = filterregels(pagina.adres);
+    GBytes* bytes = g_bytes_new(regels.data(), regels.size());
+    webkit_user_content_filter_store_save(opslag, "pagina", bytes, nullptr, filter_klaar, &pagina);
+    g_bytes_unref(bytes);
+    return {};
 }
 
 void view_weg(GtkWidget*, gpointer post) { static_cast<PaginaPost*>(post)->zet_view(nullptr); }
@@ -459,7 +575,10 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     g_object_unref(inhoud);
     post_->zet_view(view);
     g_signal_connect(view, "destroy", G_CALLBACK(view_weg), post_.get());
-    g_signal_connect(view, "decide-policy", G_CALLBACK(beslis_navigatie), nullptr);
+    static EnigePagina pagina;
+    pagina.view = view;
+    pagina.adres = std::string(oorsprong) + "/" + vc.inhoud;
+    g_signal_connect(view, "decide-policy", G_CALLBACK(beslis_navigatie), &pagina);
     // A close request (window.close(), or WebDriver ending its session)
     // closes the window, and so ends the application.
     g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), venster);
@@ -484,10 +603,11 @@ std::expected<void, std::string> GtkShell::draai(ShellConfiguratie configuratie)
     if (opstartstap_)
         if (auto stap = opstartstap_(*this); !stap) return std::unexpected("the setup step failed: " + stap.error());
 
-    webkit_web_view_load_uri(view, pagina_adres);
+    if (auto begonnen = laad_na_filter(pagina); !begonnen) return begonnen;
     gtk_widget_show_all(venster);
     gtk_window_present(GTK_WINDOW(venster));
     gtk_main();
+    if (!pagina.fout.empty()) return std::unexpected(pagina.fout);
 
     // The window is closed: end at once. Work still running (a scan, say)
     // is abandoned; nothing is saved at exit.

@@ -4,10 +4,14 @@ They reach the application only through the window and `window.shell`, so
 they hold for any page the program embeds. ZYL_PROGRAMMA is the application,
 ZYL_TESTPROGRAMMA the same program with the test page."""
 
+import base64
+import hashlib
+import http.server
 import json
 import os
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -58,16 +62,138 @@ class Venster(MetOmgeving):
         self.assertEqual({k: eerste[k] for k in ("shell", "invoke", "listen", "dialoog")},
                          {"shell": "object", "invoke": "function", "listen": "function", "dialoog": "function"})
 
-    def test_only_the_embedded_page_is_served(self):
+
+class Lokaleserver:
+    """An HTTP server on the loopback address and a free port that answers
+    each request the way the page would want it (a text, a style sheet, an
+    image, an event stream, a WebSocket handshake), and notes the path of
+    each one it saw."""
+
+    GIF = base64.b64decode("R0lGODlhAQABAAAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")
+
+    def __init__(self):
+        self.gezien = []
+        server = self
+
+        class Verzoek(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *_):
+                pass
+
+            def antwoord(self, soort, inhoud):
+                self.send_response(200)
+                self.send_header("Content-Type", soort)
+                self.send_header("Content-Length", str(len(inhoud)))
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+                self.wfile.write(inhoud)
+
+            def do_GET(self):
+                server.gezien.append(self.path)
+                if self.headers.get("Upgrade", "").lower() == "websocket":
+                    sleutel = self.headers.get("Sec-WebSocket-Key", "") + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+                    self.send_response(101)
+                    self.send_header("Upgrade", "websocket")
+                    self.send_header("Connection", "Upgrade")
+                    self.send_header("Sec-WebSocket-Accept",
+                                     base64.b64encode(hashlib.sha1(sleutel.encode()).digest()).decode())
+                    self.end_headers()
+                    # Open for a while, until the page closes it.
+                    self.request.settimeout(10)
+                    try:
+                        self.rfile.read()
+                    except OSError:
+                        pass
+                    self.close_connection = True
+                elif self.path.endswith(".css"):
+                    self.antwoord("text/css", b"body { }")
+                elif self.path.endswith(".gif"):
+                    self.antwoord("image/gif", Lokaleserver.GIF)
+                elif self.path.endswith("/stroom"):
+                    self.antwoord("text/event-stream", b"data: hallo\n\n")
+                else:
+                    self.antwoord("text/plain", b"hallo")
+
+            do_POST = do_GET
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Verzoek)
+        self.server.daemon_threads = True
+        self.adres = f"127.0.0.1:{self.server.server_address[1]}"
+        self.draad = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.draad.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Netwerk(MetOmgeving):
+    """The page reaches nothing outside itself: each kind of request its
+    script can make fails in the page, and the server it names sees none.
+    One program start for all of them."""
+
+    # Each attempt is the body of a function of `adres` (host and port) that
+    # calls `klaar` with "bereikt" or "geweigerd".
+    POGINGEN = {
+        "fetch": "fetch(`http://${adres}/fetch`).then(() => klaar('bereikt'), () => klaar('geweigerd'));",
+        "XMLHttpRequest":
+            "const x = new XMLHttpRequest(); x.open('GET', `http://${adres}/xhr`);"
+            "x.onload = () => klaar('bereikt'); x.onerror = () => klaar('geweigerd'); x.send();",
+        "WebSocket":
+            "const w = new WebSocket(`ws://${adres}/websocket`);"
+            "w.onopen = () => { w.close(); klaar('bereikt'); }; w.onerror = () => klaar('geweigerd');",
+        "style sheet":
+            "const l = document.createElement('link'); l.rel = 'stylesheet'; l.href = `http://${adres}/stijl.css`;"
+            "l.onload = () => klaar('bereikt'); l.onerror = () => klaar('geweigerd'); document.head.append(l);",
+        "image":
+            "const i = new Image(); i.onload = () => klaar('bereikt'); i.onerror = () => klaar('geweigerd');"
+            "i.src = `http://${adres}/beeld.gif`;",
+        "EventSource":
+            "const e = new EventSource(`http://${adres}/stroom`);"
+            "e.onopen = () => { e.close(); klaar('bereikt'); };"
+            "e.onerror = () => { e.close(); klaar('geweigerd'); };",
+        "font":
+            "const s = document.createElement('style');"
+            "s.textContent = `@font-face { font-family: Proef; src: url(http://${adres}/letter.woff); }`;"
+            "document.head.append(s); document.body.offsetHeight;"
+            "const f = [...document.fonts].find(f => f.family.includes('Proef'));"
+            "if (!f) klaar('geen @font-face');"
+            "else f.load().then(() => klaar('bereikt'), () => klaar('geweigerd'));",
+        "a script of the page's own scheme":
+            "const s = document.createElement('script'); s.src = 'zyl://localhost/anders.js';"
+            "s.onload = () => klaar('bereikt'); s.onerror = () => klaar('geweigerd'); document.head.append(s);",
+        "the page itself":
+            "fetch('zyl://localhost/index.html').then(() => klaar('bereikt'), () => klaar('geweigerd'));",
+    }
+
+    maxDiff = None
+
+    def test_no_fetch_websocket_style_sheet_image_event_stream_or_font_leaves_the_page(self):
+        server = Lokaleserver()
+        self.addCleanup(server.stop)
         sessie = self.start()
-        antwoord = sessie.voer_uit_async(
-            "const klaar = arguments[arguments.length - 1];"
-            "fetch('zyl://localhost/index.html').then(r => r.text())"
-            "  .then(t => fetch('zyl://localhost/anders.js').then(() => klaar([t.length, 'geladen']),"
-            "                                                      () => klaar([t.length, 'geweigerd'])),"
-            "        f => klaar([0, String(f)]));")
-        self.assertGreater(antwoord[0], 0)
-        self.assertEqual(antwoord[1], "geweigerd")
+        # Written into the script as functions: the page allows no eval.
+        pogingen = ",".join(f"{json.dumps(naam)}: (adres, klaar) => {{ {lichaam} }}"
+                            for naam, lichaam in self.POGINGEN.items())
+        uitkomsten = sessie.voer_uit_async(
+            "const [adres] = arguments; const einde = arguments[arguments.length - 1];"
+            f"const pogingen = {{{pogingen}}};"
+            # One after the other: a style sheet still loading would hold
+            # back the font's rule.
+            "(async () => {"
+            "  const uitkomsten = {};"
+            "  for (const [naam, poging] of Object.entries(pogingen))"
+            "    uitkomsten[naam] = await new Promise(klaar => {"
+            "      setTimeout(() => klaar('geen uitkomst'), 10000);"
+            "      try { poging(adres, klaar); } catch (f) { klaar('geweigerd'); }"
+            "    });"
+            "  return uitkomsten;"
+            "})().then(einde);",
+            server.adres)
+        self.assertEqual((uitkomsten, sorted(server.gezien)), ({naam: "geweigerd" for naam in self.POGINGEN}, []))
+        # The page and its interface still work.
+        self.assertEqual(sessie.invoke("stop_scan"), {"ok": True, "waarde": None})
 
 
 class Opdrachten(MetOmgeving):
@@ -277,6 +403,17 @@ class Opstartfouten(unittest.TestCase):
         self.assertEqual(uitkomst.returncode, 101)
         self.assertEqual(uitkomst.stderr, "fatal error on the main thread: error while running the desktop "
                                           "application (GTK shell): failed to initialize GTK: no display\n")
+
+    def test_without_a_folder_for_its_content_filter_the_page_is_not_shown(self):
+        scherm = webdriver.Beeldscherm()
+        self.addCleanup(scherm.stop)
+        omgeving = dict(os.environ, DISPLAY=scherm.display, TMPDIR="/bestaat/niet")
+        omgeving.pop("WAYLAND_DISPLAY", None)
+        uitkomst = subprocess.run([PROGRAMMA], env=omgeving, capture_output=True, text=True, timeout=60)
+        self.assertEqual(uitkomst.returncode, 101)
+        self.assertRegex(uitkomst.stderr, r"^fatal error on the main thread: error while running the desktop "
+                                          r"application \(GTK shell\): no folder for the content filter: "
+                                          r".*/bestaat/niet/zyl-filter-.*\n$")
 
     def test_closed_standard_descriptors_are_opened_on_dev_null(self):
         # Started with descriptors 0, 1 and 2 closed, the program opens

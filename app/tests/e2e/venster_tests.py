@@ -76,6 +76,53 @@ class Venstergroep(wizard_tests.Groep):
             self.xdotool("key", toets)
             time.sleep(0.3)
 
+    def staat(self, p):
+        """What a reload or a navigation would lose."""
+        return p.sessie.voer_uit(
+            "return [window.merkteken || null, location.href, huidigeStap,"
+            " document.getElementById('organisatie_naam').value,"
+            " document.getElementById('rapport_opslag_locatie').value];")
+
+    def ingevuld_met_merkteken(self):
+        """A page on step 7 with its answers and a mark on its window: the
+        page and what `staat` reads of it."""
+        p = self.pagina()
+        p.naar_stap7(map_="/tmp/rapporten")
+        p.sessie.voer_uit("window.merkteken = 'er nog';")
+        verwacht = ["er nog", "zyl://localhost/index.html", 6, "Bakkerij Korenaar B.V.", "/tmp/rapporten"]
+        self.assertEqual(self.staat(p), verwacht)
+        return p, verwacht
+
+    def sleep(self, p, css, *adressen, url=False):
+        """Drags `adressen` from the drag source onto the middle of `css`; with
+        `url`, the first address as a link (_NETSCAPE_URL only)."""
+        doel = self.punt(p, css)
+        omgeving = dict(os.environ, DISPLAY=self.omgeving.scherm.display)
+        bron = subprocess.Popen([SLEEPBRON, *(["--url"] if url else []), str(BRON[0]), str(BRON[1]), *adressen],
+                                env=omgeving, stdout=subprocess.PIPE, text=True)
+        try:
+            def regel(verwacht):
+                gereed, _, _ = select.select([bron.stdout], [], [], WACHT)
+                self.assertTrue(gereed, f"de sleepbron schreef geen {verwacht!r}")
+                self.assertEqual(bron.stdout.readline().strip(), verwacht)
+            regel("klaar")
+            begin = (BRON[0] + 100, BRON[1] + 75)
+            self.xdotool("mousemove", *map(str, begin))
+            self.xdotool("mousedown", "1")
+            for i in range(1, 21):
+                self.xdotool("mousemove", str(begin[0] + (doel[0] - begin[0]) * i // 20),
+                             str(begin[1] + (doel[1] - begin[1]) * i // 20))
+                time.sleep(0.03)
+            time.sleep(0.3)
+            self.xdotool("mousemove", str(doel[0] + 2), str(doel[1]))
+            time.sleep(0.3)
+            self.xdotool("mouseup", "1")
+            regel("einde")
+            bron.wait(WACHT)
+        finally:
+            webdriver.stop_proces(bron)
+            bron.stdout.close()
+
 
 class Bladeren(Venstergroep):
     """The folder picker of step 7, answered as a user answers it: in the
@@ -127,35 +174,6 @@ class Bladeren(Venstergroep):
 
 class Neerzetten(Venstergroep):
     """Files and folders dragged onto the path fields from another window."""
-
-    def sleep(self, p, css, *adressen):
-        """Drags `adressen` from the drag source onto the middle of `css`."""
-        doel = self.punt(p, css)
-        omgeving = dict(os.environ, DISPLAY=self.omgeving.scherm.display)
-        bron = subprocess.Popen([SLEEPBRON, str(BRON[0]), str(BRON[1]), *adressen], env=omgeving,
-                                stdout=subprocess.PIPE, text=True)
-        try:
-            def regel(verwacht):
-                gereed, _, _ = select.select([bron.stdout], [], [], WACHT)
-                self.assertTrue(gereed, f"de sleepbron schreef geen {verwacht!r}")
-                self.assertEqual(bron.stdout.readline().strip(), verwacht)
-            regel("klaar")
-            begin = (BRON[0] + 100, BRON[1] + 75)
-            self.xdotool("mousemove", *map(str, begin))
-            self.xdotool("mousedown", "1")
-            for i in range(1, 21):
-                self.xdotool("mousemove", str(begin[0] + (doel[0] - begin[0]) * i // 20),
-                             str(begin[1] + (doel[1] - begin[1]) * i // 20))
-                time.sleep(0.03)
-            time.sleep(0.3)
-            self.xdotool("mousemove", str(doel[0] + 2), str(doel[1]))
-            time.sleep(0.3)
-            self.xdotool("mouseup", "1")
-            regel("einde")
-            bron.wait(WACHT)
-        finally:
-            webdriver.stop_proces(bron)
-            bron.stdout.close()
 
     def test_a_dropped_file_or_folder_fills_its_path_field_with_its_local_path(self):
         with tempfile.TemporaryDirectory() as map_:
@@ -250,19 +268,8 @@ class Contextmenu(Venstergroep):
         time.sleep(0.3)
         return geopend
 
-    def staat(self, p):
-        """What a reload or a navigation would lose."""
-        return p.sessie.voer_uit(
-            "return [window.merkteken || null, location.href, huidigeStap,"
-            " document.getElementById('organisatie_naam').value,"
-            " document.getElementById('rapport_opslag_locatie').value];")
-
     def test_no_menu_item_or_key_reloads_or_navigates_and_a_field_keeps_its_editing_items(self):
-        p = self.pagina()
-        p.naar_stap7(map_="/tmp/rapporten")
-        p.sessie.voer_uit("window.merkteken = 'er nog';")
-        verwacht = ["er nog", "zyl://localhost/index.html", 6, "Bakkerij Korenaar B.V.", "/tmp/rapporten"]
-        self.assertEqual(self.staat(p), verwacht)
+        p, verwacht = self.ingevuld_met_merkteken()
 
         # On the page itself the menu had only Back, Forward, Stop and
         # Reload: now there is none, and R (Reload) does nothing.
@@ -290,6 +297,87 @@ class Contextmenu(Venstergroep):
         self.toetsen(venster, "F5", "ctrl+r", "alt+Left")
         self.assertEqual(self.staat(p), verwacht)
         self.assertEqual(p.scherm(), "scherm6")
+
+
+class Wegnavigeren(Venstergroep):
+    """Every way to leave the page, from its own script, a dropped link or a
+    new window, is refused: the page stays the same document, with every
+    answer. One program start for all of them."""
+
+    # What the page's script could try. A form without an action goes to the
+    # page's own address.
+    POGINGEN = [
+        ("location.reload()", "location.reload();"),
+        ("een andere query", "location.href = 'zyl://localhost/index.html?x';"),
+        ("hetzelfde adres opnieuw", "location.assign('zyl://localhost/index.html');"),
+        ("een ander pad op dezelfde host", "location.href = 'zyl://localhost/anders.html';"),
+        ("een andere host", "location.href = 'zyl://anders/index.html';"),
+        ("een formulier zonder action",
+         "const f = document.createElement('form'); document.body.append(f); f.submit();"),
+        ("een formulier zonder action met POST",
+         "const f = document.createElement('form'); f.method = 'post'; document.body.append(f); f.submit();"),
+        ("window.open", "window.open('zyl://localhost/index.html');"),
+        ("window.open in dit venster", "window.open('zyl://localhost/index.html?x', '_self');"),
+        ("een link met target _blank",
+         "const a = document.createElement('a'); a.href = 'zyl://localhost/index.html'; a.target = '_blank';"
+         "document.body.append(a); a.click(); a.remove();"),
+    ]
+
+    def blijft(self, p, verwacht, omschrijving):
+        """The page still shows `verwacht` after an attempt. A refusal shows
+        nothing, only a page that went away would: so the check waits until a
+        call through the shell has been answered (the shell decided on what
+        the attempt asked of it before that), then watches for a second."""
+        self.assertEqual(p.sessie.invoke("stop_scan"), {"ok": True, "waarde": None}, omschrijving)
+        try:
+            webdriver.wacht_tot(lambda: self.staat(p) != verwacht, 1, "de pagina is vervangen")
+        except TimeoutError:
+            pass
+        self.assertEqual(self.staat(p), verwacht, omschrijving)
+
+    def test_no_reload_address_form_new_window_or_dropped_link_leaves_the_page_and_its_answers(self):
+        p, verwacht = self.ingevuld_met_merkteken()
+        vensters = self.vensters()
+
+        # A link dragged from a browser offers only its address; dropped on
+        # the page it would be opened in its place.
+        self.sleep(p, "#scherm6 h2", "zyl://localhost/index.html?x", url=True)
+        self.blijft(p, verwacht, "een neergezette link")
+        self.assertIsNone(p.melding())
+        # The same address as a file manager offers it, on the folder field:
+        # the shell's own handling of dropped items refuses it as no local
+        # file.
+        self.sleep(p, "#rapport_opslag_locatie", "zyl://localhost/index.html?x")
+        self.assertEqual(p.wacht_op_melding("Neerzetten mislukt: "),
+                         ("Neerzetten mislukt: alleen een bestand of map op deze computer kan worden neergezet, "
+                          "niet \"zyl://localhost/index.html?x\"", "callout rood"))
+        self.blijft(p, verwacht, "een neergezet adres")
+
+        for omschrijving, script in self.POGINGEN:
+            with self.subTest(poging=omschrijving):
+                # After a moment, so that the script's own call is answered first.
+                p.sessie.voer_uit(f"setTimeout(() => {{ {script} }}, 0);")
+                self.blijft(p, verwacht, omschrijving)
+        self.assertEqual(self.vensters(), vensters)
+        self.assertEqual(len(p.sessie.verzoek("GET", "/window/handles")), 1)
+
+        # A change of the fragment stays in the document.
+        p.sessie.voer_uit("location.hash = 'boven';")
+        verwacht[1] += "#boven"
+        self.blijft(p, verwacht, "een ander fragment")
+        p.sessie.voer_uit("setTimeout(() => location.reload(), 0);")
+        self.blijft(p, verwacht, "location.reload() met een fragment")
+
+        # The page goes on as before: the overview's change link, then the
+        # scan from step 7.
+        p.klik("#ov_org a.wijzig")
+        p.wacht_op_scherm("scherm1")
+        for _ in range(4):
+            p.verder()
+        p.wacht_op_scherm("scherm6")
+        self.assertEqual(self.staat(p), verwacht)
+        p.verder()
+        p.wacht_op_scherm("schermResultaat", wizard_tests.SCAN_WACHT)
 
 
 if __name__ == "__main__":
