@@ -12,6 +12,7 @@ import json
 import os
 import unittest
 
+import e2e_tests
 import webdriver
 import wizard_tests
 
@@ -184,8 +185,6 @@ def als_fixture(contract, org):
 class Organisaties(wizard_tests.Groep):
     def test_each_organisation_gets_the_contract_the_rule_set_tests_scan(self):
         orgs = organisaties()
-        sessie = self.start()
-        p = Invuller(sessie, type(self).__name__)
         schrijven = os.environ.get("ZYL_CONTRACTEN_SCHRIJVEN") == "1"
         verwacht = {}
         if not schrijven:
@@ -195,11 +194,17 @@ class Organisaties(wizard_tests.Groep):
         gebouwd = {}
         for naam, org in orgs.items():
             with self.subTest(organisatie=naam):
-                sessie.verzoek("POST", "/refresh", {})
-                p.wacht_op_scherm("scherm0")
-                p.vul_in(org)
-                self.assertEqual(p.afwijkingen_van_de_tabellen(), [])
-                contract = p.vast_contract()
+                # A program of its own for each: the window never loads its
+                # page a second time, so a reload cannot clear the answers.
+                sessie = self.omgeving.sessie(e2e_tests.PROGRAMMA)
+                try:
+                    p = Invuller(sessie, type(self).__name__)
+                    p.wacht_op_scherm("scherm0")
+                    p.vul_in(org)
+                    self.assertEqual(p.afwijkingen_van_de_tabellen(), [])
+                    contract = p.vast_contract()
+                finally:
+                    sessie.stop()
                 if schrijven:
                     gebouwd[naam] = als_fixture(contract, org)
                 else:
