@@ -305,7 +305,10 @@ std::expected<void, BestandsFout> vervang_bestand(const std::filesystem::path& p
         // (root both, any other process only a group it belongs to), else
         // its group alone; then its permissions, which a change of owner
         // may clear.
-        if (::fchown(fd, oud.st_uid, oud.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), oud.st_gid);
+        // Where neither can be set the new file keeps the process's own,
+        // which is no failure of the write.
+        [[maybe_unused]] const bool eigenaar_gezet =
+            ::fchown(fd, oud.st_uid, oud.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), oud.st_gid) == 0;
         if (::fchmod(fd, oud.st_mode & 0777) != 0) return mislukt(errno);
     }
     if (const int fout = schrijf_alles(fd, bytes); fout != 0) return mislukt(fout);
