@@ -140,7 +140,7 @@ json vast_contract() {
       "dataopslag": [{"locatie_land": "nl", "opslagtype": "eigen_server", "encryptie_at_rest": true}],
       "toegangsrechten": {"mfa_verplicht": true, "periodieke_toegangsreview": "kwartaal"},
       "organisatorisch": {"verwerkingsregister_aanwezig": true,
-                          "verwerkingsregister_laatst_bijgewerkt": "2025-01-15", "dpo_aangesteld": false}
+                          "verwerkingsregister_laatst_bijgewerkt": "2025-01-15T00:00:00Z", "dpo_aangesteld": false}
     })");
 }
 
