@@ -93,18 +93,27 @@ std::size_t vet_passende_lengte(std::string_view tekst, float max_breedte, float
     return lengte;
 }
 
+std::vector<std::string_view> woorden(std::string_view tekst) {
+    std::vector<std::string_view> uit;
+    std::size_t begin = 0;
+    bool in_woord = false;
+    Tekeneenheden eenheden(tekst);
+    while (eenheden.volgende()) {
+        const bool wit = utf8::is_witruimte(eenheden.teken());
+        if (wit && in_woord) uit.push_back(tekst.substr(begin, eenheden.begin() - begin));
+        if (!wit && !in_woord) begin = eenheden.begin();
+        in_woord = !wit;
+    }
+    if (in_woord) uit.push_back(tekst.substr(begin));
+    return uit;
+}
+
 std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte) {
     std::vector<std::string> regels;
     std::string regel;
     std::size_t regel_tekens = 0;
-    // The current word: its bytes in `tekst` and its characters as drawn.
-    bool in_woord = false;
-    std::size_t woord_begin = 0, woord_eind = 0, woord_tekens = 0;
-
-    auto plaats_woord = [&] {
-        if (!in_woord) return;
-        in_woord = false;
-        const std::string_view woord = tekst.substr(woord_begin, woord_eind - woord_begin);
+    for (const std::string_view woord : woorden(tekst)) {
+        const std::size_t woord_tekens = getekende_lengte(woord);
         const std::size_t kandidaat = regel.empty() ? woord_tekens : regel_tekens + 1 + woord_tekens;
         if (breedte_van(kandidaat, grootte) > max_breedte && !regel.empty()) {
             regels.push_back(std::move(regel));
@@ -115,24 +124,7 @@ std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, f
             regel += woord;
             regel_tekens = kandidaat;
         }
-    };
-
-    // By drawing unit, so that a combining mark stays with its letter.
-    Tekeneenheden eenheden(tekst);
-    while (eenheden.volgende()) {
-        if (utf8::is_witruimte(eenheden.teken())) {
-            plaats_woord();
-            continue;
-        }
-        if (!in_woord) {
-            in_woord = true;
-            woord_begin = eenheden.begin();
-            woord_tekens = 0;
-        }
-        woord_eind = eenheden.begin() + eenheden.bron().size();
-        woord_tekens += eenheden.getekend().size();
     }
-    plaats_woord();
     if (!regel.empty()) regels.push_back(std::move(regel));
     return regels;
 }

@@ -73,21 +73,6 @@ Naamregel midden_op_de_pagina(std::string tekst, float grootte) {
     return {std::move(tekst), x};
 }
 
-std::vector<std::string_view> woorden(std::string_view tekst) {
-    std::vector<std::string_view> uit;
-    std::size_t begin = 0;
-    bool in_woord = false;
-    Tekeneenheden eenheden(tekst);
-    while (eenheden.volgende()) {
-        const bool wit = utf8::is_witruimte(eenheden.teken());
-        if (wit && in_woord) uit.push_back(tekst.substr(begin, eenheden.begin() - begin));
-        if (!wit && !in_woord) begin = eenheden.begin();
-        in_woord = !wit;
-    }
-    if (in_woord) uit.push_back(tekst.substr(begin));
-    return uit;
-}
-
 Naamopmaak naam_opmaak(const std::string& naam) {
     const float x = gecentreerd(naam, NAAM_GROOTTE);
     if (x >= MARGE_LINKS && x + vette_breedte(naam, NAAM_GROOTTE) <= RAND_RECHTS)

@@ -77,6 +77,10 @@ float vette_breedte(std::string_view tekst, float grootte);
 // that is no wider than max_breedte by vette_breedte.
 std::size_t vet_passende_lengte(std::string_view tekst, float max_breedte, float grootte);
 
+// The words of the text: the runs between White_Space, by drawing unit (so
+// that a combining mark stays with its letter).
+std::vector<std::string_view> woorden(std::string_view tekst);
+
 // Greedy word wrap by the width estimate; words split at White_Space runs.
 std::vector<std::string> wrap_tekst(std::string_view tekst, float max_breedte, float grootte);
 
